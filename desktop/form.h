@@ -1,0 +1,264 @@
+#pragma once
+// The mini form runtime the game is written against: forms and controls with twips geometry,
+// persistent images, windowless controls painted over them, load on reference and unloading.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/canvas.h"
+#include "desktop/picture.h"
+#include "desktop/platform.h"
+#include "desktop/region.h"
+
+namespace desktop {
+
+constexpr Argb kDefaultBackColor = Rgb(212, 208, 200);  // the classic button face
+constexpr Argb kWindowText = Rgb(0, 0, 0);
+
+// ---- windowless controls ----
+
+enum class ControlKind { Label, Image, Line, CommandButton, PictureBox };
+
+class Control {
+ public:
+  Control(ControlKind kind, std::string name, int index)
+      : kind_(kind), name_(std::move(name)), index_(index) {}
+  virtual ~Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  ControlKind Kind() const { return kind_; }
+  const std::string& Name() const { return name_; }
+  int Index() const { return index_; }  // element of a control array, -1 for none
+
+  class Window* owner = nullptr;  // the window the control is drawn on
+
+ protected:
+  void Repaint();
+
+ private:
+  ControlKind kind_;
+  std::string name_;
+  int index_;
+};
+
+class Label : public Control {
+ public:
+  Label(std::string name, int index) : Control(ControlKind::Label, std::move(name), index) {}
+  void SetCaption(std::string_view text) {
+    caption = text;
+    Repaint();
+  }
+  std::string caption;
+  Font font;
+  Argb foreColor = kWindowText;
+  Argb backColor = kDefaultBackColor;
+  bool opaque = true;  // BackStyle 1; 0 is transparent
+  TextAlign alignment = TextAlign::Left;
+  float left = 0, top = 0, width = 0, height = 0;  // twips
+};
+
+class ImageControl : public Control {
+ public:
+  ImageControl(std::string name, int index)
+      : Control(ControlKind::Image, std::move(name), index) {}
+  const Picture* picture = nullptr;
+  float left = 0, top = 0, width = 0, height = 0;  // twips
+};
+
+class LineControl : public Control {
+ public:
+  LineControl(std::string name, int index) : Control(ControlKind::Line, std::move(name), index) {}
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // twips
+  Argb borderColor = kWindowText;
+  int borderWidth = 1;
+};
+
+class Form;
+
+// ---- windows: forms and picture boxes ----
+
+// What forms and picture boxes share: a native window, a persistent image and twips geometry.
+class Window : public WindowEvents {
+ public:
+  Window() = default;
+  ~Window() override = default;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Geometry in twips; read back from the window's pixels, as the runtime does.
+  float Left() const;
+  float Top() const;
+  float Width() const;
+  float Height() const;
+  void SetLeft(float v);
+  void SetTop(float v);
+  void SetWidth(float v);
+  void SetHeight(float v);
+  void Move(float left, float top);  // keeps the size
+  const Rect& PixelRect() const { return rect_; }
+
+  Argb BackColor() const { return backColor_; }
+  void SetBackColor(Argb c);  // clears what is drawn, as the runtime does
+  Argb ForeColor() const { return foreColor_; }
+  void SetForeColor(Argb c) { foreColor_ = c; }
+  bool AutoRedraw() const { return autoRedraw_; }
+  void SetAutoRedraw(bool v) { autoRedraw_ = v; }
+  Font& FontRef() { return font_; }
+  float currentX = 0, currentY = 0;
+
+  // Drawing, in twips, on the persistent image.
+  void Cls();
+  void Line(float x1, float y1, float x2, float y2, Argb color);
+  void Print(std::string_view text);  // at CurrentX/CurrentY, then to the start of the next line
+  float TextWidth(std::string_view text);
+  void PaintPicture(const Picture& picture, float x, float y);
+  void SelectClipRgn(const std::optional<Region>& clip);  // SelectClipRgn on hdc
+
+  // The window's region: nullopt for none (a plain rectangle). false when the system refuses.
+  const std::optional<Region>& WindowRgn() const { return region_; }
+  bool SetWindowRgn(std::optional<Region> region);
+
+  WindowId hwnd() const { return hwnd_; }
+  bool IsCreated() const { return hwnd_ != 0; }
+  bool Visible() const { return visible_; }
+  void Invalidate();
+
+  // Native events.
+  void PaintOverlay(Canvas& screen) override;
+  void MouseDown(int button, int shift, int x, int y) override;
+  void CloseRequested() override {}
+
+  std::function<void(int button, int shift, float x, float y)> onMouseDown;
+
+ protected:
+  void CreateNative(const WindowSpec& spec);
+  void DestroyNative();
+  void ResetWindowState();
+  void ApplyGeometry();
+  Canvas& Image();
+  void Changed();
+  virtual const Picture* BackgroundPicture() const { return nullptr; }
+  virtual void PaintControls(Canvas& /*screen*/) {}
+
+  WindowId hwnd_ = 0;
+  Rect rect_;
+  bool visible_ = false;
+
+ private:
+  Argb backColor_ = kDefaultBackColor;
+  Argb foreColor_ = kWindowText;
+  bool autoRedraw_ = false;
+  Font font_;
+  std::optional<Region> region_;
+};
+
+class PictureBox : public Window, public Control {
+ public:
+  PictureBox(Form& container, std::string name);
+  ~PictureBox() override;
+
+  int appearance = 1;   // 0 flat, 1 3D
+  int borderStyle = 1;  // 0 none, 1 fixed single
+  void SetVisible(bool v);
+  Form& Container() { return container_; }
+  void Forget() { hwnd_ = 0; }  // drops the native handle without a platform call
+
+ private:
+  Form& container_;
+};
+
+class CommandButton : public Control {
+ public:
+  CommandButton(std::string name, int index)
+      : Control(ControlKind::CommandButton, std::move(name), index) {}
+  std::string caption;
+  bool isDefault = false;
+  float left = 0, top = 0, width = 0, height = 0;  // twips
+  std::function<void()> onClick;
+  WindowId native = 0;
+};
+
+enum class BorderStyle { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3 };
+enum class StartUpPosition { Manual = 0, CenterOwner = 1, CenterScreen = 2, WindowsDefault = 3 };
+
+// The designed properties of a form; Design() of each form fills one in and adds its controls.
+struct FormDesign {
+  std::string caption = "Form1";
+  BorderStyle borderStyle = BorderStyle::Sizable;
+  bool showInTaskbar = true;
+  StartUpPosition startUpPosition = StartUpPosition::Manual;
+  float left = 0, top = 0, clientWidth = 0, clientHeight = 0;  // twips
+  const Picture* picture = nullptr;  // the form's own background picture
+  const Picture* icon = nullptr;
+  bool visible = true;
+};
+
+class Form : public Window {
+ public:
+  using Designer = std::function<void(Form&, FormDesign&)>;
+  Form(std::string name, Designer designer);
+  ~Form() override;
+
+  const std::string& Name() const { return name_; }
+  bool IsLoaded() const { return loaded_; }
+  // Loads the form from its design if it is not loaded; every reference to a form goes here.
+  Form& Ensure();
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string_view caption);
+  const FormDesign& Design() const { return design_; }
+
+  void Show();       // modeless, with activation
+  void ShowModal();  // returns once the form is unloaded
+
+  // Controls, designed or added at run time.
+  Label& AddLabel(std::string name, int index = -1);
+  ImageControl& AddImage(std::string name, int index = -1);
+  LineControl& AddLine(std::string name, int index = -1);
+  CommandButton& AddButton(std::string name, int index = -1);
+  PictureBox& AddPictureBox(std::string name);  // Controls.Add("PictureBox", name)
+  Control* FindControl(std::string_view name, int index = -1);
+  template <class T>
+  T& Get(std::string_view name, int index = -1) {
+    return dynamic_cast<T&>(*FindControl(name, index));
+  }
+
+  // Menus hosted by the form.
+  MenuItem menuRoot;
+
+  // Events of the form. queryUnload may set cancel to true.
+  std::function<void()> onLoad;
+  std::function<void(bool& cancel)> onQueryUnload;
+
+  // Unloads without any handler; only for the one explicit reset between test programs.
+  void DiscardForReset();
+
+  void CloseRequested() override;
+  friend void Unload(Form& form);
+
+ private:
+  void Load();
+  void DestroyControls();
+  const Picture* BackgroundPicture() const override { return design_.picture; }
+  void PaintControls(Canvas& screen) override;
+
+  std::string name_;
+  Designer designer_;
+  FormDesign design_;
+  std::string caption_;
+  bool loaded_ = false;
+  std::vector<std::unique_ptr<Control>> controls_;
+};
+
+// Unload a form: its QueryUnload runs first; then it is destroyed with its controls. The next
+// reference loads it afresh. A form that is not loaded is left alone.
+void Unload(Form& form);
+
+// The loaded forms, in the order they were loaded.
+const std::vector<Form*>& LoadedForms();
+
+}  // namespace desktop

@@ -1,0 +1,128 @@
+#pragma once
+// What a front end provides: native windows and their images, menus, boxes, input, time.
+// Everything is in pixels; the portable runtime above it speaks twips.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/canvas.h"
+#include "desktop/picture.h"
+#include "desktop/region.h"
+
+namespace desktop {
+
+using WindowId = std::uint32_t;  // 0 is no window
+
+enum class WindowStyle {
+  Borderless,   // no frame, out of taskbars and switchers, not topmost
+  FixedDialog,  // title bar with a close box, not resizable, not in the taskbar
+  Child,        // a native child inside its parent (picture box, button)
+};
+
+// What a native window reports back to the runtime; calls arrive only while events are let run.
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  // Paint the windowless controls over the persistent image, which the front end has drawn.
+  virtual void PaintOverlay(Canvas& screen) = 0;
+  // button: 1 left, 2 right, 4 middle; x, y in pixels of the window's client area.
+  virtual void MouseDown(int button, int shift, int x, int y) = 0;
+  virtual void CloseRequested() = 0;
+};
+
+struct WindowSpec {
+  std::string name;  // the form's name: for tests, logs and the window's class hint
+  WindowStyle style = WindowStyle::Borderless;
+  WindowId parent = 0;
+  std::string caption;
+  WindowEvents* events = nullptr;
+};
+
+struct MenuItem {
+  int id = 0;  // the command a chosen leaf returns; 0 for a separator or submenu
+  std::string caption;
+  bool separator = false;
+  std::vector<MenuItem> items;  // non-empty: a submenu
+};
+
+struct ScreenInfo {
+  int widthPx = 0;
+  int heightPx = 0;
+  float twipsPerPixelX = 15.0f;
+  float twipsPerPixelY = 15.0f;
+};
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+struct AppInfo {
+  std::string folder;   // UTF-8, no trailing separator unless it is a root
+  std::string exeName;  // without extension
+  char separator = '/';
+};
+
+constexpr int kSmCyCaption = 4;
+constexpr int kSmCyFullScreen = 17;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Windows. Geometry is screen pixels for top-level windows, parent pixels for children.
+  virtual WindowId CreateWindow(const WindowSpec& spec) = 0;
+  virtual void DestroyWindow(WindowId w) = 0;
+  virtual void SetGeometry(WindowId w, const Rect& r) = 0;
+  // nullopt: a plain rectangular window. An empty region: nothing of it shows.
+  // false when the system refuses the region.
+  virtual bool SetRegion(WindowId w, const std::optional<Region>& region) = 0;
+  virtual void Show(WindowId w) = 0;  // with activation and the keyboard focus
+  virtual void Hide(WindowId w) = 0;
+  virtual void SetCaption(WindowId w, std::string_view caption) = 0;
+  virtual void SetIcon(WindowId w, const Picture& icon) = 0;
+  // The persistent image, at least as large as the window.
+  virtual Canvas& Image(WindowId w) = 0;
+  virtual void Invalidate(WindowId w) = 0;
+  virtual WindowId CreateButton(WindowId parent, const Rect& r, std::string_view caption,
+                                bool isDefault, std::function<void()> onClick) = 0;
+
+  // Modal things; each returns when it is closed, letting events run meanwhile.
+  // aboutToOpen runs before a submenu opens and may rewrite its items' captions.
+  // Returns the id of the chosen item, or 0 when the menu was dismissed.
+  virtual int PopupMenu(WindowId owner, MenuItem& root,
+                        const std::function<void(MenuItem& submenu)>& aboutToOpen) = 0;
+  virtual void MessageBox(std::string_view text, std::string_view title) = 0;
+  virtual void RunModal(WindowId dialog, const std::function<bool()>& stillOpen) = 0;
+
+  // Events and time.
+  virtual void ProcessPendingEvents() = 0;
+  // Wait until an event arrives (a key press included, where the platform reports one) or
+  // maxMs have passed, whichever is first.
+  virtual void WaitForEvents(int maxMs) = 0;
+  virtual void Sleep(int ms) = 0;
+  virtual std::uint32_t Tick() = 0;  // milliseconds, wrapping at 2^32
+  virtual LocalTime Now() = 0;
+
+  // GetAsyncKeyState: 0x8000 down now, 0x0001 pressed since the previous read of this key.
+  virtual std::int16_t AsyncKeyState(int virtualKey) = 0;
+
+  virtual ScreenInfo Screen() = 0;
+  virtual int SystemMetric(int index) = 0;
+  virtual AppInfo App() = 0;
+
+  // Text in the system's ANSI code page, for the settings file. UTF-8 where that is the system's.
+  virtual std::string ToAnsi(std::string_view utf8) { return std::string(utf8); }
+  virtual std::string FromAnsi(std::string_view ansi) { return std::string(ansi); }
+
+  // End the process at once: no handler, no destructor runs.
+  [[noreturn]] virtual void EndProcess() = 0;
+};
+
+// The front end in use; set once by the front end's entry point (or a test).
+Platform& Sys();
+void SetPlatform(Platform* platform);
+
+}  // namespace desktop

@@ -1,0 +1,52 @@
+#include "desktop/services.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "desktop/form.h"
+#include "desktop/platform.h"
+#include "desktop/runtime.h"
+#include "desktop/twips.h"
+
+namespace desktop {
+
+std::int32_t GetWorkAreaBottom() {
+  Platform& sys = Sys();
+  const std::int32_t a = sys.SystemMetric(kSmCyFullScreen);
+  const std::int32_t b = sys.SystemMetric(kSmCyCaption);
+  const std::int32_t usable = std::min(a + b, sys.Screen().heightPx);
+  return RoundHalfEven(static_cast<double>(usable) * static_cast<double>(TwipsPerPixelY()));
+}
+
+std::int32_t PixelsToTwipsX(float n) {
+  const float twips = n * TwipsPerPixelX();
+  return RoundHalfEven(static_cast<double>(twips));
+}
+
+std::int32_t PixelsToTwipsY(float n) {
+  const float twips = n * TwipsPerPixelY();
+  return RoundHalfEven(static_cast<double>(twips));
+}
+
+void WaitMs(double ms) {
+  DoEvents();
+  Sys().Sleep(std::max(0, RoundHalfEven(ms)));
+}
+
+std::int32_t GetTick() { return static_cast<std::int32_t>(Sys().Tick()); }
+
+void UnloadFormsExcept(std::string_view name) {
+  // A copy: unloading changes the list, and a form's handler may unload others or end here.
+  const std::vector<Form*> forms = LoadedForms();
+  for (Form* f : forms) {
+    if (f->IsLoaded() && f->Name() != name) Unload(*f);
+  }
+}
+
+void IdleTurn() {
+  DoEvents();
+  Sys().WaitForEvents(10);
+}
+
+}  // namespace desktop

@@ -1,0 +1,22 @@
+#pragma once
+// Screen geometry, waits and window helpers the game loop is built on.
+#include <cstdint>
+#include <string_view>
+
+namespace desktop {
+
+// The y of the bottom of the usable screen area, in twips. Never below the screen's bottom:
+// some systems report usable-area metrics that add up to more than the screen.
+std::int32_t GetWorkAreaBottom();
+std::int32_t PixelsToTwipsX(float n);
+std::int32_t PixelsToTwipsY(float n);
+// Lets pending events run once, then sleeps.
+void WaitMs(double ms);
+std::int32_t GetTick();
+// Unloads every loaded form whose name differs from name; "" unloads them all.
+void UnloadFormsExcept(std::string_view name);
+// One turn of a loop that waits for the player: pending events run, then the thread waits for
+// new ones for at most 10 ms, so that waiting does not hold a processor core.
+void IdleTurn();
+
+}  // namespace desktop

@@ -1,0 +1,31 @@
+#pragma once
+// The designed forms. Referring to a form that is not loaded loads it from its design.
+#include "desktop/form.h"
+
+namespace forms {
+
+desktop::Form& frmMain();          // the start mole; during a round the digit bar
+desktop::Form& frmBase();          // the mole that rises during a round
+desktop::Form& frmTalk();          // the speech balloon of the start prompt
+desktop::Form& frmSCO();           // the score plate
+desktop::Form& frm_RGN_Picture();  // holds the shape pictures; never shown
+desktop::Form& frmMenu();          // hosts the pop-up menu; never shown
+desktop::Form& frm_Version();      // the version dialog
+
+desktop::Label& frmSCO_Label1();
+
+// The pop-up menu of the main window, at the pointer; returns once it has closed.
+void ShowPopupMenu();
+// Rewrites the five high-score lines of the menu from the table.
+void RefreshHiScoreMenu();
+
+// Command ids of the menu items that do something when chosen.
+constexpr int kMenuHiScoreFirst = 100;  // the five lines: 100 to 104
+constexpr int kMenuVersion = 200;
+constexpr int kMenuEnd = 300;
+
+// Every form back to not loaded, with no handler run and no native call: the one explicit
+// reset that gives a test a fresh program start.
+void ResetFormsForNewRun();
+
+}  // namespace forms

@@ -1,0 +1,95 @@
+#include <string>
+
+#include "desktop/runtime.h"
+#include "desktop/services.h"
+#include "desktop/values.h"
+#include "forms/forms.h"
+#include "forms/registered_form.h"
+#include "score/hiscore.h"
+
+namespace forms {
+
+using desktop::Form;
+using desktop::FormDesign;
+using desktop::MenuItem;
+
+namespace {
+
+MenuItem Item(int id, std::string caption) {
+  MenuItem m;
+  m.id = id;
+  m.caption = std::move(caption);
+  return m;
+}
+
+MenuItem Separator() {
+  MenuItem m;
+  m.caption = "-";
+  m.separator = true;
+  return m;
+}
+
+// mpop: its items are what pops up.
+MenuItem MenuTree() {
+  MenuItem mh = Item(0, "ハイスコア");
+  for (int i = 0; i < 5; ++i) mh.items.push_back(Item(kMenuHiScoreFirst + i, ""));
+  MenuItem mpop = Item(0, "mpop");
+  mpop.items = {mh, Separator(), Item(kMenuVersion, "バージョン情報"), Separator(),
+                Item(kMenuEnd, "終了")};
+  return mpop;
+}
+
+MenuItem& HiScoreSubmenu() { return frmMenu().menuRoot.items[0]; }
+
+}  // namespace
+
+Form& frmMenu() {
+  static RegisteredForm form("frmMenu", [](Form& f, FormDesign& d) {
+    d.caption = "Form1";
+    d.visible = false;
+    d.left = 5490;
+    d.top = 9570;
+    d.clientWidth = 1725;
+    d.clientHeight = 75;
+    f.menuRoot = MenuTree();
+    // However the menu's host goes, the whole program goes with it.
+    f.onQueryUnload = [](bool&) {
+      desktop::UnloadFormsExcept("frmMenu");
+      desktop::End();
+    };
+  });
+  return form.Ensure();
+}
+
+void RefreshHiScoreMenu() {
+  for (int n = 1; n <= 5; ++n) {
+    const std::string entry = score::GetHiScore(n);
+    const std::vector<std::string> field = desktop::Split(entry, ",");
+    std::string caption = desktop::DecimalText(n);
+    if (entry.empty()) {
+      caption += "位:(なし)";
+    } else {
+      // An entry edited by hand may lack fields; they show as empty text.
+      auto at = [&](std::size_t i) { return i < field.size() ? field[i] : std::string(); };
+      caption += "位:" + at(2) + " : " + at(0) + "点";
+    }
+    HiScoreSubmenu().items[static_cast<std::size_t>(n - 1)].caption = caption;
+  }
+}
+
+void ShowPopupMenu() {
+  Form& menu = frmMenu();
+  const int chosen = desktop::Sys().PopupMenu(frmMain().hwnd(), menu.menuRoot,
+                                              [](MenuItem& submenu) {
+                                                if (submenu.caption == "ハイスコア") {
+                                                  RefreshHiScoreMenu();
+                                                }
+                                              });
+  if (chosen == kMenuVersion) {
+    frm_Version().ShowModal();
+  } else if (chosen == kMenuEnd) {
+    desktop::Unload(frmMenu());
+  }
+}
+
+}  // namespace forms

@@ -1,0 +1,18 @@
+#pragma once
+// A designed form that the forms module can find again for the reset between test runs.
+#include <vector>
+
+#include "desktop/form.h"
+
+namespace forms {
+
+std::vector<desktop::Form*>& AllDesignedForms();
+
+class RegisteredForm : public desktop::Form {
+ public:
+  RegisteredForm(std::string name, Designer designer) : Form(std::move(name), std::move(designer)) {
+    AllDesignedForms().push_back(this);
+  }
+};
+
+}  // namespace forms

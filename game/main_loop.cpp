@@ -1,0 +1,198 @@
+#include <cstdint>
+
+#include "desktop/runtime.h"
+#include "desktop/services.h"
+#include "desktop/twips.h"
+#include "desktop/values.h"
+#include "forms/forms.h"
+#include "game/game_state.h"
+#include "game/keys.h"
+#include "score/hiscore.h"
+#include "shape/region_tables.h"
+#include "shape/shaping.h"
+#include "shape/talk_balloon.h"
+
+namespace game {
+
+std::string GameState;
+std::int32_t MolePos = 0;
+std::int32_t MolePhase = 0;
+std::int32_t MolesLeft = 0;
+std::int32_t HitCount = 0;
+
+namespace {
+
+using desktop::GetWorkAreaBottom;
+using desktop::PixelsToTwipsX;
+using desktop::PixelsToTwipsY;
+using forms::frmBase;
+using forms::frmMain;
+using forms::frmSCO;
+using forms::frmTalk;
+
+constexpr std::uint32_t kPassMs = 20;
+constexpr const char* kPrompt = "ENTERキーでスタート,ESCキーで終了です！";
+
+float Centred(float width) {
+  return static_cast<float>(
+      desktop::IntDiv(static_cast<double>(desktop::ScreenWidthTwips() - width), 2));
+}
+
+[[noreturn]] void Quit() {
+  desktop::UnloadFormsExcept("");
+  desktop::End();
+}
+
+// Nothing goes on while any digit key is held.
+void WaitForDigitsReleased() {
+  while (ReadNumberKey() != -1) desktop::IdleTurn();
+}
+
+void StartPrompt() {
+  shape::RGN_ShowShape(0, frmMain(), true);
+  frmMain().Move(Centred(frmMain().Width()),
+                 static_cast<float>(GetWorkAreaBottom()) - frmMain().Height());
+  frmMain().Show();
+  const float anchorX = frmMain().Left() + frmMain().Width();
+  shape::MakeRGNTalkWindow(frmTalk(), kPrompt, anchorX, frmMain().Top(), 0);
+  // An Enter still held, from closing the result box for one, is waited out.
+  while (IsEnterDown() == -1) desktop::IdleTurn();
+  for (;;) {
+    if (IsEscDown() == -1) Quit();
+    if (IsEnterDown() == -1) break;
+    desktop::IdleTurn();
+  }
+  desktop::Unload(frmTalk());
+  GameState = "init";
+}
+
+void StartRound() {
+  // The start mole slides down out of sight, one pixel every 30 ms.
+  const double step = PixelsToTwipsY(1);
+  const double end = GetWorkAreaBottom();
+  const double start = end - static_cast<double>(frmMain().Height());
+  for (double v = start; v <= end; v += step) {
+    frmMain().SetTop(static_cast<float>(v));
+    desktop::WaitMs(30);
+  }
+  shape::RGN_ShowShape(2, frmMain(), false);
+  shape::RGN_ShowShape(3, frmSCO(), true);
+  frmMain().SetBackColor(desktop::Rgb(0, 255, 0));
+  frmMain().Move(Centred(frmMain().Width()),
+                 static_cast<float>(GetWorkAreaBottom()) - frmMain().Height());
+  frmSCO().Move(Centred(frmSCO().Width()), static_cast<float>(GetWorkAreaBottom()) -
+                                               frmMain().Height() - 2 * frmSCO().Height());
+  frmSCO().Show();
+  MolesLeft = 26;
+  HitCount = 0;
+  GameState = "game";
+  MolePhase = 0;
+}
+
+void NewMole() {
+  MolesLeft = MolesLeft - 1;
+  if (MolesLeft > 0) {
+    MolePos = static_cast<std::int32_t>(desktop::Rnd() * 10.0f);
+    MolePhase = 1;
+    shape::RGN_ShowShape(0, frmBase(), true);
+    const std::int32_t offset = PixelsToTwipsX(35) * MolePos;
+    const double left = static_cast<double>(frmMain().Left()) + PixelsToTwipsX(8) + offset;
+    frmBase().Move(static_cast<float>(left), static_cast<float>(GetWorkAreaBottom()));
+    frmBase().Show();
+  } else {
+    GameState = "over";
+  }
+  WaitForDigitsReleased();
+}
+
+void RisingMole() {
+  frmBase().SetTop(frmBase().Top() - static_cast<float>(PixelsToTwipsY(1)));
+  const float fullHeight = static_cast<float>(static_cast<double>(GetWorkAreaBottom()) -
+                                              static_cast<double>(frmBase().Height()));
+  if (fullHeight >= frmBase().Top()) MolePhase = 2;
+  // Tested in every rising pass, the one that just turned round included.
+  if (ReadNumberKey() == MolePos) {
+    HitCount = HitCount + 1;
+    forms::frmSCO_Label1().SetCaption(desktop::Format000(HitCount));
+    shape::RGN_ShowShape(1, frmBase(), true);
+    frmBase().SetTop(static_cast<float>(GetWorkAreaBottom()) - frmBase().Height());
+    desktop::WaitMs(1000);
+    WaitForDigitsReleased();
+    frmBase().SetTop(static_cast<float>(GetWorkAreaBottom()));
+    MolePhase = 0;
+  }
+}
+
+void SinkingMole() {
+  frmBase().SetTop(frmBase().Top() + static_cast<float>(PixelsToTwipsY(1)));
+  if (frmBase().Top() >= static_cast<float>(GetWorkAreaBottom())) MolePhase = 0;
+}
+
+void RoundStep() {
+  if (IsEscDown() == -1) Quit();
+  switch (MolePhase) {
+    case 0:
+      NewMole();
+      break;
+    case 1:
+      RisingMole();
+      break;
+    case 2:
+      SinkingMole();
+      break;
+    default:
+      break;
+  }
+  desktop::DoEvents();
+}
+
+void Result() {
+  std::string message;
+  if (HitCount > 4) {
+    const std::string points = desktop::DecimalText(HitCount * 4);
+    const std::int16_t rank = score::RegisterHiScore(points, "", score::RANK_HIGHER_FIRST);
+    const std::string scoreLine = "今回の得点は " + points + " 点でした。";
+    if (rank != 0) {
+      message = desktop::DecimalText(rank) + "位にランクされました！！！\r\n\r\n" + scoreLine;
+    } else {
+      message = scoreLine;
+    }
+  } else {
+    message = "モグラに笑われますぞ！";
+  }
+  desktop::MsgBox(message);
+  desktop::Unload(frmSCO());
+  GameState = "minit";
+}
+
+}  // namespace
+
+void Main() {
+  GameState = "minit";
+  for (;;) {
+    const std::int32_t t0 = desktop::GetTick();
+    if (GameState == "minit") {
+      StartPrompt();
+    } else if (GameState == "init") {
+      StartRound();
+    } else if (GameState == "game") {
+      RoundStep();
+    } else if (GameState == "over") {
+      Result();
+    }
+    // Unsigned, so that the wrap of the tick count neither fails nor stretches a pass.
+    const std::uint32_t elapsed =
+        static_cast<std::uint32_t>(desktop::GetTick()) - static_cast<std::uint32_t>(t0);
+    if (elapsed < kPassMs) desktop::WaitMs(kPassMs - elapsed);
+  }
+}
+
+void ResetProgramForNewRun() {
+  GameState.clear();
+  MolePos = MolePhase = MolesLeft = HitCount = 0;
+  shape::ResetRegionTables();
+  forms::ResetFormsForNewRun();
+  desktop::ResetRnd();
+}
+
+}  // namespace game

@@ -1,0 +1,99 @@
+#include "shape/shaping.h"
+
+#include "desktop/runtime.h"
+#include "desktop/twips.h"
+#include "forms/forms.h"
+#include "shape/region_tables.h"
+
+namespace shape {
+
+using desktop::Region;
+using desktop::Window;
+
+namespace {
+
+[[noreturn]] void Fail(std::string_view message) {
+  // Ends at once: no unload handler of any window runs.
+  desktop::MsgBox(message);
+  desktop::End();
+}
+
+// A twips offset to pixels on each axis.
+Region OffsetByTwips(const Region& region, double x, double y) {
+  return region.Offset(desktop::TwipsToPixels(x, desktop::TwipsPerPixelX()),
+                       desktop::TwipsToPixels(y, desktop::TwipsPerPixelY()));
+}
+
+}  // namespace
+
+void RGN_ShowShape(int id, Window& window, bool paint) {
+  RGN_ApplyShape(id, window, paint ? 7 : 3, 0, 0, false);
+}
+
+void RGN_ApplyShape(int id, Window& window, int flags, double x, double y, bool unite) {
+  if (RGN_PictureDataReady != -1) {
+    RGN_InitPictureData();
+    RGN_PictureDataReady = -1;
+  }
+  if (!window.AutoRedraw())
+    window.SetAutoRedraw(true);
+  if (flags & kSizeToPicture)
+    RGN_SizeToPicture(id, window);
+  if (flags & kSetRegion)
+    RGN_SetWindowRegion(id, window, x, y, unite);
+  window.Cls();
+  if (flags & kPaintPicture)
+    RGN_PaintPicture(id, window, x, y);
+}
+
+void RGN_SizeToPicture(int id, Window& window) {
+  if (id == 0 || id == 1) {
+    window.SetHeight(435);
+    window.SetWidth(450);
+  } else if (id == 2) {
+    window.SetHeight(225);
+    window.SetWidth(5010);
+  } else if (id == 3) {
+    window.SetHeight(285);
+    window.SetWidth(480);
+  }
+}
+
+Region RGN_CreateRegion(int id, double x, double y) {
+  std::optional<Region> region;
+  if (auto bytes = RGN_RecordBytes(id))
+    region = Region::FromRegionData(*bytes);
+  if (!region)
+    Fail("It failed in reading of region data.");
+  if (x != 0 || y != 0)
+    return OffsetByTwips(*region, x, y);
+  return *region;
+}
+
+void HandRegionToWindow(Window& window, std::optional<Region> region) {
+  if (!window.SetWindowRgn(std::move(region)))
+    Fail("It failed in plastic surgery of a window.");
+}
+
+void RGN_SetWindowRegion(int id, Window& window, double x, double y, bool unite) {
+  Region region = RGN_CreateRegion(id, x, y);
+  if (unite) {
+    // A window without a region contributes nothing: the union is the new shape alone.
+    const Region current = window.WindowRgn().value_or(Region{});
+    region = current.Union(region);
+  }
+  HandRegionToWindow(window, std::move(region));
+}
+
+void RGN_PaintPicture(int id, Window& window, double x, double y) {
+  const Region clip = OffsetByTwips(RGN_CreateRegion(id, 0, 0), x, y);
+  window.SelectClipRgn(clip);
+  // Pictures exist for the four picture shapes only; nothing else is ever painted.
+  if (id >= 0 && id <= 3) {
+    const auto& image = forms::frm_RGN_Picture().Get<desktop::ImageControl>("pPicture", id);
+    window.PaintPicture(*image.picture, static_cast<float>(x), static_cast<float>(y));
+  }
+  window.SelectClipRgn(std::nullopt);
+}
+
+}  // namespace shape

@@ -1,0 +1,106 @@
+#pragma once
+// A fresh program on a fresh in-memory desktop, and a player who can hit moles.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "desktop/fake/fake_desktop.h"
+#include "desktop/runtime.h"
+#include "game/game_state.h"
+#include "game/keys.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+using desktop::fake::FakeDesktop;
+
+// The order in which the pseudo-random source deals the first moles.
+inline constexpr int kFirstMoles[] = {7, 5, 5, 2, 3, 7, 0, 7, 8, 7};
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("taskmole-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fake_.SetAppFolder(folder_.string());
+    desktop::SetPlatform(&fake_);
+    game::ResetProgramForNewRun();
+  }
+  void TearDown() override {
+    game::ResetProgramForNewRun();
+    desktop::SetPlatform(nullptr);
+    fs::remove_all(folder_);
+  }
+
+  // Runs the program from its start until it ends; the time it ended.
+  std::uint32_t RunProgram() {
+    try {
+      game::Main();
+    } catch (const desktop::fake::ProgramEnded& e) {
+      return e.atMs;
+    }
+  }
+
+  fs::path IniPath() const { return folder_ / "taskmole.ini"; }
+  bool IniExists() const { return fs::exists(IniPath()); }
+  std::string IniText() const {
+    std::ifstream in(IniPath(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void WriteIni(const std::string& text) const {
+    std::ofstream(IniPath(), std::ios::binary) << text;
+  }
+
+  // Bottom line of the usable area in pixels.
+  int Bottom() const { return desktop::Sys().SystemMetric(17) + desktop::Sys().SystemMetric(4); }
+
+  // A player who taps the digit of every rising mole, once per mole, `reactMs` after it starts
+  // to show, for the first `hits` moles; Enter at `enterMs`.
+  void PlayRounds(int hits, std::uint32_t enterMs = 100, std::uint32_t reactMs = 60) {
+    fake_.Tap(game::kVkReturn, enterMs);
+    hitsLeft_ = hits;
+    reactMs_ = reactMs;
+    Watch();
+  }
+
+  FakeDesktop fake_;
+  fs::path folder_;
+  std::vector<int> tapped_;  // the digits the player tapped, in order
+
+ private:
+  void Watch() {
+    fake_.At(fake_.Ms() + 5, [this] {
+      const auto* mole = fake_.Find("frmBase");
+      if (mole != nullptr && mole->visible) {
+        const int top = mole->rect.top;
+        if (top >= Bottom()) {
+          armed_ = true;  // below the line: the next rise is a new mole
+        } else if (armed_ && top < lastTop_ && hitsLeft_ > 0) {
+          armed_ = false;
+          --hitsLeft_;
+          const int pos = (mole->rect.left - 353) / 35;
+          tapped_.push_back(pos);
+          fake_.Tap(game::kVkDigit0 + pos, fake_.Ms() + reactMs_);
+        }
+        lastTop_ = top;
+      }
+      Watch();
+    });
+  }
+  bool armed_ = true;
+  int lastTop_ = 1 << 30;
+  int hitsLeft_ = 0;
+  std::uint32_t reactMs_ = 60;
+};
+
+}  // namespace testing_support
