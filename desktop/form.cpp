@@ -10,11 +10,17 @@ namespace desktop {
 namespace {
 std::vector<Form*> gLoaded;
 
-int PxX(double twips) { return TwipsToPixels(twips, TwipsPerPixelX()); }
-int PxY(double twips) { return TwipsToPixels(twips, TwipsPerPixelY()); }
+int PxX(double twips) {
+  return TwipsToPixels(twips, TwipsPerPixelX());
+}
+int PxY(double twips) {
+  return TwipsToPixels(twips, TwipsPerPixelY());
+}
 }  // namespace
 
-const std::vector<Form*>& LoadedForms() { return gLoaded; }
+const std::vector<Form*>& LoadedForms() {
+  return gLoaded;
+}
 
 void Control::Repaint() {
   if (owner != nullptr) owner->Invalidate();
@@ -22,8 +28,12 @@ void Control::Repaint() {
 
 // ---- Window ----
 
-float Window::Left() const { return static_cast<float>(rect_.left) * TwipsPerPixelX(); }
-float Window::Top() const { return static_cast<float>(rect_.top) * TwipsPerPixelY(); }
+float Window::Left() const {
+  return static_cast<float>(rect_.left) * TwipsPerPixelX();
+}
+float Window::Top() const {
+  return static_cast<float>(rect_.top) * TwipsPerPixelY();
+}
 float Window::Width() const {
   return static_cast<float>(rect_.right - rect_.left) * TwipsPerPixelX();
 }
@@ -70,11 +80,15 @@ void Window::SetBackColor(Argb c) {
   Cls();
 }
 
-Canvas& Window::Image() { return Sys().Image(hwnd_); }
+Canvas& Window::Image() {
+  return Sys().Image(hwnd_);
+}
 void Window::Invalidate() {
   if (hwnd_ != 0) Sys().Invalidate(hwnd_);
 }
-void Window::Changed() { Invalidate(); }
+void Window::Changed() {
+  Invalidate();
+}
 
 void Window::Cls() {
   Canvas& image = Image();
@@ -109,7 +123,9 @@ void Window::PaintPicture(const Picture& picture, float x, float y) {
   Changed();
 }
 
-void Window::SelectClipRgn(const std::optional<Region>& clip) { Image().SetClip(clip); }
+void Window::SelectClipRgn(const std::optional<Region>& clip) {
+  Image().SetClip(clip);
+}
 
 bool Window::SetWindowRgn(std::optional<Region> region) {
   if (!Sys().SetRegion(hwnd_, region)) return false;
@@ -117,7 +133,9 @@ bool Window::SetWindowRgn(std::optional<Region> region) {
   return true;
 }
 
-void Window::PaintOverlay(Canvas& screen) { PaintControls(screen); }
+void Window::PaintOverlay(Canvas& screen) {
+  PaintControls(screen);
+}
 
 void Window::MouseDown(int button, int shift, int x, int y) {
   if (!onMouseDown) return;
@@ -168,7 +186,9 @@ PictureBox::PictureBox(Form& container, std::string name)
   Cls();
 }
 
-PictureBox::~PictureBox() { DestroyNative(); }
+PictureBox::~PictureBox() {
+  DestroyNative();
+}
 
 void PictureBox::SetVisible(bool v) {
   visible_ = v;
@@ -201,8 +221,8 @@ void Form::Load() {
 
   WindowSpec spec;
   spec.name = name_;
-  spec.style = design_.borderStyle == BorderStyle::None ? WindowStyle::Borderless
-                                                        : WindowStyle::FixedDialog;
+  spec.style =
+      design_.borderStyle == BorderStyle::None ? WindowStyle::Borderless : WindowStyle::FixedDialog;
   spec.caption = caption_;
   CreateNative(spec);
   if (design_.icon != nullptr) Sys().SetIcon(hwnd_, *design_.icon);
@@ -222,8 +242,7 @@ void Form::Load() {
   for (auto& c : controls_) {
     if (c->Kind() != ControlKind::CommandButton) continue;
     auto& b = static_cast<CommandButton&>(*c);
-    const Rect r{PxX(b.left), PxY(b.top), PxX(b.left) + PxX(b.width),
-                 PxY(b.top) + PxY(b.height)};
+    const Rect r{PxX(b.left), PxY(b.top), PxX(b.left) + PxX(b.width), PxY(b.top) + PxY(b.height)};
     // The callback finds the button afresh: clicking may unload the form and the button with it.
     b.native = Sys().CreateButton(hwnd_, r, b.caption, b.isDefault,
                                   [this, name = b.Name(), index = b.Index()] {
@@ -340,7 +359,9 @@ void Form::DestroyControls() {
   controls_.clear();  // picture boxes destroy their native windows
 }
 
-void Form::CloseRequested() { Unload(*this); }
+void Form::CloseRequested() {
+  Unload(*this);
+}
 
 void Unload(Form& form) {
   if (!form.loaded_) return;

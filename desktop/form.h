@@ -63,8 +63,7 @@ class Label : public Control {
 
 class ImageControl : public Control {
  public:
-  ImageControl(std::string name, int index)
-      : Control(ControlKind::Image, std::move(name), index) {}
+  ImageControl(std::string name, int index) : Control(ControlKind::Image, std::move(name), index) {}
   const Picture* picture = nullptr;
   float left = 0, top = 0, width = 0, height = 0;  // twips
 };
@@ -192,7 +191,7 @@ struct FormDesign {
   bool showInTaskbar = true;
   StartUpPosition startUpPosition = StartUpPosition::Manual;
   float left = 0, top = 0, clientWidth = 0, clientHeight = 0;  // twips
-  const Picture* picture = nullptr;  // the form's own background picture
+  const Picture* picture = nullptr;                            // the form's own background picture
   const Picture* icon = nullptr;
   bool visible = true;
 };

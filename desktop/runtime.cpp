@@ -15,11 +15,19 @@ constexpr std::uint32_t kRndStart = 327680;
 std::uint32_t gRnd = kRndStart;
 }  // namespace
 
-Platform& Sys() { return *gPlatform; }
-void SetPlatform(Platform* platform) { gPlatform = platform; }
+Platform& Sys() {
+  return *gPlatform;
+}
+void SetPlatform(Platform* platform) {
+  gPlatform = platform;
+}
 
-void DoEvents() { Sys().ProcessPendingEvents(); }
-void MsgBox(std::string_view text) { Sys().MessageBox(text, kAppTitle); }
+void DoEvents() {
+  Sys().ProcessPendingEvents();
+}
+void MsgBox(std::string_view text) {
+  Sys().MessageBox(text, kAppTitle);
+}
 void End() {
   Sys().EndProcess();
   std::_Exit(0);  // not reached: a front end's end does not return
@@ -29,13 +37,19 @@ float ScreenWidthTwips() {
   ScreenInfo s = Sys().Screen();
   return static_cast<float>(s.widthPx) * s.twipsPerPixelX;
 }
-float TwipsPerPixelX() { return Sys().Screen().twipsPerPixelX; }
-float TwipsPerPixelY() { return Sys().Screen().twipsPerPixelY; }
+float TwipsPerPixelX() {
+  return Sys().Screen().twipsPerPixelX;
+}
+float TwipsPerPixelY() {
+  return Sys().Screen().twipsPerPixelY;
+}
 
 float Rnd() {
   gRnd = static_cast<std::uint32_t>((std::uint64_t{gRnd} * 1140671485u + 12820163u) & 0xFFFFFFu);
   return static_cast<float>(gRnd) / 16777216.0f;
 }
-void ResetRnd() { gRnd = kRndStart; }
+void ResetRnd() {
+  gRnd = kRndStart;
+}
 
 }  // namespace desktop

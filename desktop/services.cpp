@@ -34,7 +34,9 @@ void WaitMs(double ms) {
   Sys().Sleep(std::max(0, RoundHalfEven(ms)));
 }
 
-std::int32_t GetTick() { return static_cast<std::int32_t>(Sys().Tick()); }
+std::int32_t GetTick() {
+  return static_cast<std::int32_t>(Sys().Tick());
+}
 
 void UnloadFormsExcept(std::string_view name) {
   // A copy: unloading changes the list, and a form's handler may unload others or end here.

@@ -46,8 +46,8 @@ Form& frmBase() {
 }
 
 Form& frmTalk() {
-  static RegisteredForm form("frmTalk",
-                   [](Form&, FormDesign& d) { DesignShapedForm(d, 8550, 1575, 6600, 11985); });
+  static RegisteredForm form(
+      "frmTalk", [](Form&, FormDesign& d) { DesignShapedForm(d, 8550, 1575, 6600, 11985); });
   return form.Ensure();
 }
 
@@ -70,7 +70,9 @@ Form& frmSCO() {
   return form.Ensure();
 }
 
-desktop::Label& frmSCO_Label1() { return frmSCO().Get<desktop::Label>("Label1"); }
+desktop::Label& frmSCO_Label1() {
+  return frmSCO().Get<desktop::Label>("Label1");
+}
 
 Form& frm_RGN_Picture() {
   static RegisteredForm form("frm_RGN_Picture", [](Form& f, FormDesign& d) {
@@ -84,8 +86,8 @@ Form& frm_RGN_Picture() {
     struct Element {
       float left, width, height;
     };
-    constexpr Element kElements[4] = {{0, 450, 435}, {300, 450, 435}, {600, 5010, 225},
-                                      {900, 480, 285}};
+    constexpr Element kElements[4] = {
+        {0, 450, 435}, {300, 450, 435}, {600, 5010, 225}, {900, 480, 285}};
     for (int i = 0; i < 4; ++i) {
       desktop::ImageControl& image = f.AddImage("pPicture", i);
       image.picture = &ShapePicture(i);

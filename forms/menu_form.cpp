@@ -32,14 +32,17 @@ MenuItem Separator() {
 // mpop: its items are what pops up.
 MenuItem MenuTree() {
   MenuItem mh = Item(0, "ハイスコア");
-  for (int i = 0; i < 5; ++i) mh.items.push_back(Item(kMenuHiScoreFirst + i, ""));
+  for (int i = 0; i < 5; ++i)
+    mh.items.push_back(Item(kMenuHiScoreFirst + i, ""));
   MenuItem mpop = Item(0, "mpop");
   mpop.items = {mh, Separator(), Item(kMenuVersion, "バージョン情報"), Separator(),
                 Item(kMenuEnd, "終了")};
   return mpop;
 }
 
-MenuItem& HiScoreSubmenu() { return frmMenu().menuRoot.items[0]; }
+MenuItem& HiScoreSubmenu() {
+  return frmMenu().menuRoot.items[0];
+}
 
 }  // namespace
 
@@ -79,12 +82,12 @@ void RefreshHiScoreMenu() {
 
 void ShowPopupMenu() {
   Form& menu = frmMenu();
-  const int chosen = desktop::Sys().PopupMenu(frmMain().hwnd(), menu.menuRoot,
-                                              [](MenuItem& submenu) {
-                                                if (submenu.caption == "ハイスコア") {
-                                                  RefreshHiScoreMenu();
-                                                }
-                                              });
+  const int chosen =
+      desktop::Sys().PopupMenu(frmMain().hwnd(), menu.menuRoot, [](MenuItem& submenu) {
+        if (submenu.caption == "ハイスコア") {
+          RefreshHiScoreMenu();
+        }
+      });
   if (chosen == kMenuVersion) {
     frm_Version().ShowModal();
   } else if (chosen == kMenuEnd) {

@@ -10,7 +10,8 @@ std::vector<desktop::Form*>& AllDesignedForms() {
 }
 
 void ResetFormsForNewRun() {
-  for (desktop::Form* f : AllDesignedForms()) f->DiscardForReset();
+  for (desktop::Form* f : AllDesignedForms())
+    f->DiscardForReset();
 }
 
 }  // namespace forms

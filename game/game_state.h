@@ -5,11 +5,11 @@
 
 namespace game {
 
-extern std::string GameState;  // "minit", "init", "game" or "over"
-extern std::int32_t MolePos;     // 0 to 9: where the current mole is, and the digit that hits it
-extern std::int32_t MolePhase;   // 0 a new mole is due, 1 rising, 2 sinking
-extern std::int32_t MolesLeft;   // moles still to come in the round
-extern std::int32_t HitCount;    // moles hit in the round
+extern std::string GameState;   // "minit", "init", "game" or "over"
+extern std::int32_t MolePos;    // 0 to 9: where the current mole is, and the digit that hits it
+extern std::int32_t MolePhase;  // 0 a new mole is due, 1 rising, 2 sinking
+extern std::int32_t MolesLeft;  // moles still to come in the round
+extern std::int32_t HitCount;   // moles hit in the round
 
 // The start procedure: the whole game. It never returns; the program ends inside it.
 [[noreturn]] void Main();

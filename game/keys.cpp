@@ -13,19 +13,26 @@ std::int16_t PollTwice(int vk) {
   return v != 0 ? -1 : 0;
 }
 
-int DigitKey(int i) { return i < 10 ? kVkDigit0 + i : kVkNumpad0 + (i - 10); }
+int DigitKey(int i) {
+  return i < 10 ? kVkDigit0 + i : kVkNumpad0 + (i - 10);
+}
 
 }  // namespace
 
-std::int16_t IsEnterDown() { return PollTwice(kVkReturn); }
-std::int16_t IsEscDown() { return PollTwice(kVkEscape); }
+std::int16_t IsEnterDown() {
+  return PollTwice(kVkReturn);
+}
+std::int16_t IsEscDown() {
+  return PollTwice(kVkEscape);
+}
 
 std::int32_t ReadNumberKey() {
   std::int32_t result = -1;
   for (int i = 0; i < 20; ++i) {
     if (desktop::Sys().AsyncKeyState(DigitKey(i)) != 0) result = i % 10;
   }
-  for (int i = 0; i < 20; ++i) desktop::Sys().AsyncKeyState(DigitKey(i));
+  for (int i = 0; i < 20; ++i)
+    desktop::Sys().AsyncKeyState(DigitKey(i));
   return result;
 }
 

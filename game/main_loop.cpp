@@ -45,7 +45,8 @@ float Centred(float width) {
 
 // Nothing goes on while any digit key is held.
 void WaitForDigitsReleased() {
-  while (ReadNumberKey() != -1) desktop::IdleTurn();
+  while (ReadNumberKey() != -1)
+    desktop::IdleTurn();
 }
 
 void StartPrompt() {
@@ -56,7 +57,8 @@ void StartPrompt() {
   const float anchorX = frmMain().Left() + frmMain().Width();
   shape::MakeRGNTalkWindow(frmTalk(), kPrompt, anchorX, frmMain().Top(), 0);
   // An Enter still held, from closing the result box for one, is waited out.
-  while (IsEnterDown() == -1) desktop::IdleTurn();
+  while (IsEnterDown() == -1)
+    desktop::IdleTurn();
   for (;;) {
     if (IsEscDown() == -1) Quit();
     if (IsEnterDown() == -1) break;

@@ -35,15 +35,11 @@ void RGN_ApplyShape(int id, Window& window, int flags, double x, double y, bool 
     RGN_InitPictureData();
     RGN_PictureDataReady = -1;
   }
-  if (!window.AutoRedraw())
-    window.SetAutoRedraw(true);
-  if (flags & kSizeToPicture)
-    RGN_SizeToPicture(id, window);
-  if (flags & kSetRegion)
-    RGN_SetWindowRegion(id, window, x, y, unite);
+  if (!window.AutoRedraw()) window.SetAutoRedraw(true);
+  if (flags & kSizeToPicture) RGN_SizeToPicture(id, window);
+  if (flags & kSetRegion) RGN_SetWindowRegion(id, window, x, y, unite);
   window.Cls();
-  if (flags & kPaintPicture)
-    RGN_PaintPicture(id, window, x, y);
+  if (flags & kPaintPicture) RGN_PaintPicture(id, window, x, y);
 }
 
 void RGN_SizeToPicture(int id, Window& window) {
@@ -61,18 +57,14 @@ void RGN_SizeToPicture(int id, Window& window) {
 
 Region RGN_CreateRegion(int id, double x, double y) {
   std::optional<Region> region;
-  if (auto bytes = RGN_RecordBytes(id))
-    region = Region::FromRegionData(*bytes);
-  if (!region)
-    Fail("It failed in reading of region data.");
-  if (x != 0 || y != 0)
-    return OffsetByTwips(*region, x, y);
+  if (auto bytes = RGN_RecordBytes(id)) region = Region::FromRegionData(*bytes);
+  if (!region) Fail("It failed in reading of region data.");
+  if (x != 0 || y != 0) return OffsetByTwips(*region, x, y);
   return *region;
 }
 
 void HandRegionToWindow(Window& window, std::optional<Region> region) {
-  if (!window.SetWindowRgn(std::move(region)))
-    Fail("It failed in plastic surgery of a window.");
+  if (!window.SetWindowRgn(std::move(region))) Fail("It failed in plastic surgery of a window.");
 }
 
 void RGN_SetWindowRegion(int id, Window& window, double x, double y, bool unite) {

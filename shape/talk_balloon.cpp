@@ -84,8 +84,7 @@ void MakeRGNTalkWindow(desktop::Form& window, std::string_view text, double x, d
     window.SetWindowRgn(std::nullopt);
   }
 
-  if (side == 1)
-    x -= window.Width();
+  if (side == 1) x -= window.Width();
   window.SetForeColor(desktop::Rgb(0, 0, 0));
   window.currentY = 52;
   window.currentX = 128;

@@ -49,7 +49,8 @@ void FakeCanvas::Clear(Argb color) {
 
 void FakeCanvas::Fill(const Rect& r, Argb color) {
   for (int y = r.top; y < r.bottom; ++y) {
-    for (int x = r.left; x < r.right; ++x) Put(x, y, color);
+    for (int x = r.left; x < r.right; ++x)
+      Put(x, y, color);
   }
 }
 
@@ -59,7 +60,8 @@ void FakeCanvas::Line(int x1, int y1, int x2, int y2, Argb color, int width) {
   const int off = w / 2;
   auto plot = [&](int x, int y) {
     for (int dy = 0; dy < w; ++dy) {
-      for (int dx = 0; dx < w; ++dx) Put(x - off + dx, y - off + dy, color);
+      for (int dx = 0; dx < w; ++dx)
+        Put(x - off + dx, y - off + dy, color);
     }
   };
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
@@ -84,8 +86,12 @@ void FakeCanvas::Text(int x, int y, const Font& font, Argb color, std::string_vi
   texts_.push_back(TextRun{x, y, font, color, std::string(utf8)});
 }
 
-int FakeCanvas::TextWidth(const Font&, std::string_view utf8) { return MeasureText(utf8); }
-int FakeCanvas::TextHeight(const Font&) { return 12; }
+int FakeCanvas::TextWidth(const Font&, std::string_view utf8) {
+  return MeasureText(utf8);
+}
+int FakeCanvas::TextHeight(const Font&) {
+  return 12;
+}
 
 void FakeCanvas::Blit(int x, int y, const Picture& picture) {
   for (int py = 0; py < picture.height; ++py) {
@@ -96,7 +102,9 @@ void FakeCanvas::Blit(int x, int y, const Picture& picture) {
   }
 }
 
-void FakeCanvas::SetClip(const std::optional<Region>& clip) { clip_ = clip; }
+void FakeCanvas::SetClip(const std::optional<Region>& clip) {
+  clip_ = clip;
+}
 
 void FakeCanvas::CopyFrom(const FakeCanvas& other) {
   width_ = other.width_;

@@ -25,7 +25,9 @@ void FakeDesktop::SetMetrics(int cyFullScreen, int cyCaption) {
   cyCaption_ = cyCaption;
 }
 
-void FakeDesktop::SetStartTick(std::uint32_t tick) { startTick_ = tick; }
+void FakeDesktop::SetStartTick(std::uint32_t tick) {
+  startTick_ = tick;
+}
 
 // ---- script ----
 
@@ -112,9 +114,13 @@ void FakeDesktop::WaitForEvents(int maxMs) {
   AdvanceTo(target);
 }
 
-void FakeDesktop::Sleep(int ms) { AdvanceTo(now_ + static_cast<std::uint32_t>(std::max(0, ms))); }
+void FakeDesktop::Sleep(int ms) {
+  AdvanceTo(now_ + static_cast<std::uint32_t>(std::max(0, ms)));
+}
 
-std::uint32_t FakeDesktop::Tick() { return startTick_ + now_; }
+std::uint32_t FakeDesktop::Tick() {
+  return startTick_ + now_;
+}
 
 LocalTime FakeDesktop::Now() {
   using namespace std::chrono;
@@ -125,9 +131,9 @@ LocalTime FakeDesktop::Now() {
   const sys_days d = floor<days>(t);
   const year_month_day ymd{d};
   const hh_mm_ss<seconds> hms{t - d};
-  return LocalTime{int(ymd.year()),           int(unsigned(ymd.month())),
-                   int(unsigned(ymd.day())),  int(hms.hours().count()),
-                   int(hms.minutes().count()), int(hms.seconds().count())};
+  return LocalTime{
+      int(ymd.year()),          int(unsigned(ymd.month())), int(unsigned(ymd.day())),
+      int(hms.hours().count()), int(hms.minutes().count()), int(hms.seconds().count())};
 }
 
 // ---- input ----
@@ -149,7 +155,9 @@ int FakeDesktop::SystemMetric(int index) {
   return 0;
 }
 
-void FakeDesktop::EndProcess() { throw ProgramEnded{now_}; }
+void FakeDesktop::EndProcess() {
+  throw ProgramEnded{now_};
+}
 
 // ---- windows ----
 
@@ -245,8 +253,12 @@ void FakeDesktop::Hide(WindowId w) {
   Log(win, WindowEvent::Hidden);
 }
 
-void FakeDesktop::SetCaption(WindowId w, std::string_view caption) { Get(w).caption = caption; }
-void FakeDesktop::SetIcon(WindowId w, const Picture&) { Get(w).hasIcon = true; }
+void FakeDesktop::SetCaption(WindowId w, std::string_view caption) {
+  Get(w).caption = caption;
+}
+void FakeDesktop::SetIcon(WindowId w, const Picture&) {
+  Get(w).hasIcon = true;
+}
 
 Canvas& FakeDesktop::Image(WindowId w) {
   FakeWindow& win = Get(w);
@@ -256,7 +268,9 @@ Canvas& FakeDesktop::Image(WindowId w) {
   return win.image;
 }
 
-void FakeDesktop::Invalidate(WindowId w) { Get(w); }
+void FakeDesktop::Invalidate(WindowId w) {
+  Get(w);
+}
 
 WindowId FakeDesktop::CreateButton(WindowId parent, const Rect& r, std::string_view caption,
                                    bool isDefault, std::function<void()> onClick) {
@@ -311,8 +325,8 @@ void FakeDesktop::ProcessPendingEvents() {
       const FakeWindow* w = Find(e.target);
       if (w == nullptr || !w->visible) continue;
       bool found = false;
-      const Region shape = w->region.value_or(Region::FromRect(
-          Rect{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}));
+      const Region shape = w->region.value_or(
+          Region::FromRect(Rect{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}));
       for (const Rect& r : shape.Rects()) {
         for (int y = r.top; y < r.bottom && !found; ++y) {
           for (int x = r.left; x < r.right && !found; ++x) {
@@ -339,7 +353,8 @@ int FakeDesktop::PopupMenu(WindowId owner, MenuItem& root,
   MenuRecord rec;
   rec.ms = now_;
   rec.owner = Get(owner).spec.name;
-  for (const MenuItem& item : root.items) rec.captions.push_back(item.caption);
+  for (const MenuItem& item : root.items)
+    rec.captions.push_back(item.caption);
   MenuScript script;
   if (!menuScripts_.empty()) {
     script = menuScripts_.front();
@@ -349,7 +364,8 @@ int FakeDesktop::PopupMenu(WindowId owner, MenuItem& root,
     for (MenuItem& item : root.items) {
       if (item.items.empty()) continue;
       aboutToOpen(item);
-      for (const MenuItem& sub : item.items) rec.submenuCaptions.push_back(sub.caption);
+      for (const MenuItem& sub : item.items)
+        rec.submenuCaptions.push_back(sub.caption);
       break;
     }
   }

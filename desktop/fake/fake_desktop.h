@@ -157,7 +157,7 @@ class FakeDesktop final : public Platform {
   void At(std::uint32_t atMs, std::function<void()> fn);
 
   // --- what happened ---
-  std::uint32_t Ms() const { return now_; }  // virtual ms since the start
+  std::uint32_t Ms() const { return now_; }               // virtual ms since the start
   const FakeWindow* Find(const std::string& name) const;  // the live window of a form
   const FakeWindow* Window(WindowId id) const;
   std::vector<const FakeWindow*> Children(WindowId parent) const;
