@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -61,6 +62,23 @@ class GameTest : public ::testing::Test {
     std::ofstream(IniPath(), std::ios::binary) << text;
   }
 
+  // The time stamp the fake clock gives at a virtual time (it starts at 2024/05/06 07:08:09).
+  static std::string StampAt(std::uint32_t ms) {
+    const std::uint32_t t = 7 * 3600 + 8 * 60 + 9 + ms / 1000;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "2024/05/06 %02u:%02u:%02u", t / 3600, t / 60 % 60, t % 60);
+    return buf;
+  }
+
+  // The times at which a window moved, and where to.
+  std::vector<desktop::fake::WindowEvent> MovesOf(const std::string& name) const {
+    std::vector<desktop::fake::WindowEvent> out;
+    for (const auto& e : fake_.Events()) {
+      if (e.name == name && e.kind == desktop::fake::WindowEvent::Moved) out.push_back(e);
+    }
+    return out;
+  }
+
   // Bottom line of the usable area in pixels.
   int Bottom() const { return desktop::Sys().SystemMetric(17) + desktop::Sys().SystemMetric(4); }
 
@@ -71,6 +89,17 @@ class GameTest : public ::testing::Test {
     hitsLeft_ = hits;
     reactMs_ = reactMs;
     Watch();
+  }
+
+  // Runs fn once, at the first 5 ms poll at which pred holds.
+  void WhenTrue(std::function<bool()> pred, std::function<void()> fn) {
+    fake_.At(fake_.Ms() + 5, [this, pred = std::move(pred), fn = std::move(fn)]() mutable {
+      if (pred()) {
+        fn();
+      } else {
+        WhenTrue(std::move(pred), std::move(fn));
+      }
+    });
   }
 
   FakeDesktop fake_;

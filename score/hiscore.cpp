@@ -1,0 +1,68 @@
+#include "score/hiscore.h"
+
+#include <vector>
+
+#include "desktop/platform.h"
+#include "desktop/values.h"
+#include "score/settings.h"
+
+namespace score {
+
+namespace {
+
+constexpr std::string_view kSection = "Data";
+constexpr int kRanks = 5;
+
+std::string Key(int rank) {
+  return "HISCORE" + desktop::DecimalText(rank);
+}
+
+void WriteRecord(int rank, std::string_view score, std::string_view name) {
+  // The time stamp is taken as the record is written.
+  std::string record(score);
+  record.append(",").append(name).append(",");
+  record.append(desktop::FormatDateTime(desktop::Sys().Now()));
+  WriteIni(kSection, Key(rank), record);
+}
+
+// The number before an entry's first ","; an entry without any "," (edited by hand) counts
+// its whole text.
+double StoredScore(std::string_view entry) {
+  const std::vector<std::string> fields = desktop::Split(entry, ",");
+  return fields.empty() ? 0.0 : desktop::Val(fields.front());
+}
+
+}  // namespace
+
+std::int16_t RegisterHiScore(std::string_view score, std::string_view name, int mode) {
+  if (ReadIni(kSection, Key(1)).empty()) {
+    WriteRecord(1, score, name);
+    return 1;
+  }
+  const double added = desktop::Val(score);
+  for (int rank = 1; rank <= kRanks; ++rank) {
+    const std::string entry = ReadIni(kSection, Key(rank));
+    if (entry.empty()) {
+      WriteRecord(rank, score, name);
+      return static_cast<std::int16_t>(rank);
+    }
+    const double stored = StoredScore(entry);
+    // Strictly better only: an equal score stays below the older one.
+    const bool beats = (mode == RANK_HIGHER_FIRST && added > stored) ||
+                       (mode == RANK_LOWER_FIRST && added < stored);
+    if (beats) {
+      for (int j = kRanks - 1; j >= rank; --j) {
+        WriteIni(kSection, Key(j + 1), ReadIni(kSection, Key(j)));
+      }
+      WriteRecord(rank, score, name);
+      return static_cast<std::int16_t>(rank);
+    }
+  }
+  return 0;
+}
+
+std::string GetHiScore(int rank) {
+  return ReadIni(kSection, Key(rank));
+}
+
+}  // namespace score

@@ -1,0 +1,25 @@
+#pragma once
+// The program's INI file: beside the executable, named after it, text in the ANSI code page.
+#include <string>
+#include <string_view>
+
+#include "desktop/platform.h"
+
+namespace score {
+
+// folder + name + ".ini", with the separator between them unless the folder already ends with
+// it (a drive's root). An empty folder gives the bare file name, in the current folder, rather
+// than a path that would start at the root.
+std::string IniPath(const desktop::AppInfo& app);
+
+// The value of key in section, read from the file afresh: at most 510 bytes of it in the ANSI
+// code page, up to a NUL, without spaces at either end; "" when the file, the section or the
+// key is missing or the value is empty.
+std::string ReadIni(std::string_view section, std::string_view key);
+
+// Sets key in section to value, creating the file, the section and the key as needed. The file
+// is replaced as a whole, so it is never left half written. A write the system refuses is lost
+// without a word; the next read returns what the file holds.
+void WriteIni(std::string_view section, std::string_view key, std::string_view value);
+
+}  // namespace score

@@ -1,0 +1,263 @@
+#include "score/hiscore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "desktop/atomic_file.h"
+#include "desktop/fake/fake_desktop.h"
+#include "score/settings.h"
+
+#ifndef _WIN32
+#include <stdlib.h>
+#endif
+
+namespace score {
+namespace {
+
+namespace fs = std::filesystem;
+using Table = std::vector<std::string>;  // ranks 1 to 5
+
+// A fresh, empty folder for one test, removed with everything in it afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+#ifdef _WIN32
+    static int counter = 0;
+    const auto stamp = std::to_string(fs::file_time_type::clock::now().time_since_epoch().count());
+    path_ =
+        fs::temp_directory_path() / ("taskmole-test-" + stamp + "-" + std::to_string(++counter));
+    fs::create_directories(path_);
+#else
+    std::string name = (fs::temp_directory_path() / "taskmole-test-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) {
+      throw std::runtime_error("no temporary folder");
+    }
+    path_ = name;
+#endif
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const {
+    return path_;
+  }
+
+ private:
+  fs::path path_;
+};
+
+// An older record, and one made by the registration under test (the clock set below).
+std::string Old(const std::string& score) {
+  return score + ",,2023/01/02 03:04:05";
+}
+std::string New(const std::string& score) {
+  return score + ",,2024/05/06 07:08:09";
+}
+
+class HiScoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_.SetAppFolder(folder_.Path().string());
+    fake_.SetClock({2024, 5, 6, 7, 8, 9});
+    desktop::SetPlatform(&fake_);
+  }
+  void TearDown() override { desktop::SetPlatform(nullptr); }
+
+  fs::path Ini() const { return folder_.Path() / "taskmole.ini"; }
+  // The table as a file of its own; an empty entry is left out.
+  void Seed(const Table& table) {
+    std::string file = "[Data]\n";
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (!table[i].empty()) {
+        file += "HISCORE" + std::to_string(i + 1) + "=" + table[i] + "\n";
+      }
+    }
+    ASSERT_TRUE(desktop::ReplaceFileAtomically(Ini(), file));
+  }
+  Table Stored() const {
+    Table t;
+    for (int rank = 1; rank <= 5; ++rank) {
+      t.push_back(GetHiScore(rank));
+    }
+    return t;
+  }
+
+  TempFolder folder_;
+  desktop::fake::FakeDesktop fake_;
+};
+
+struct Case {
+  const char* what;
+  Table before;
+  std::string score;
+  std::string name;
+  int mode;
+  int rank;
+  Table after;
+};
+
+TEST_F(HiScoreTest, Table) {
+  const Table full = {Old("100"), Old("80"), Old("60"), Old("40"), Old("20")};
+  const std::vector<Case> cases = {
+      {"empty table", {}, "50", "", RANK_HIGHER_FIRST, 1, {New("50"), "", "", "", ""}},
+      {"empty table, lower first", {}, "50", "", RANK_LOWER_FIRST, 1, {New("50"), "", "", "", ""}},
+      {"empty table, other mode", {}, "50", "", 7, 1, {New("50"), "", "", "", ""}},
+      {"moves the lower ones down",
+       {Old("100"), Old("80"), Old("60")},
+       "70",
+       "",
+       RANK_HIGHER_FIRST,
+       3,
+       {Old("100"), Old("80"), New("70"), Old("60"), ""}},
+      {"last free rank",
+       {Old("100"), Old("80"), Old("70"), Old("60")},
+       "50",
+       "",
+       RANK_HIGHER_FIRST,
+       5,
+       {Old("100"), Old("80"), Old("70"), Old("60"), New("50")}},
+      {"best pushes the fifth out",
+       full,
+       "120",
+       "",
+       RANK_HIGHER_FIRST,
+       1,
+       {New("120"), Old("100"), Old("80"), Old("60"), Old("40")}},
+      {"equal to the fifth stays out", full, "20", "", RANK_HIGHER_FIRST, 0, full},
+      {"just beats the fifth",
+       full,
+       "21",
+       "",
+       RANK_HIGHER_FIRST,
+       5,
+       {Old("100"), Old("80"), Old("60"), Old("40"), New("21")}},
+      {"equal goes below the older one",
+       {Old("100"), Old("80")},
+       "80",
+       "",
+       RANK_HIGHER_FIRST,
+       3,
+       {Old("100"), Old("80"), New("80"), "", ""}},
+      {"lower first",
+       {Old("10"), Old("20"), Old("30")},
+       "15",
+       "",
+       RANK_LOWER_FIRST,
+       2,
+       {Old("10"), New("15"), Old("20"), Old("30"), ""}},
+      {"numbers, not texts",
+       {Old("9")},
+       "10",
+       "",
+       RANK_HIGHER_FIRST,
+       1,
+       {New("10"), Old("9"), "", "", ""}},
+      {"non-numeric stored score counts 0",
+       {"abc,,2023/01/02 03:04:05"},
+       "1",
+       "",
+       RANK_HIGHER_FIRST,
+       1,
+       {New("1"), "abc,,2023/01/02 03:04:05", "", "", ""}},
+      {"entry starting with ',' counts 0",
+       {",x,2023/01/02 03:04:05"},
+       "1",
+       "",
+       RANK_HIGHER_FIRST,
+       1,
+       {New("1"), ",x,2023/01/02 03:04:05", "", "", ""}},
+      {"a gap is filled whatever lies below",
+       {Old("100"), "", Old("500")},
+       "50",
+       "",
+       RANK_HIGHER_FIRST,
+       2,
+       {Old("100"), New("50"), Old("500"), "", ""}},
+      {"an empty entry moves down as empty",
+       {Old("100"), Old("80"), "", Old("70")},
+       "90",
+       "",
+       RANK_HIGHER_FIRST,
+       2,
+       {Old("100"), New("90"), Old("80"), "", Old("70")}},
+      {"a name with commas is stored unchanged",
+       {Old("100"), Old("80"), Old("60")},
+       "70",
+       "a,b",
+       RANK_HIGHER_FIRST,
+       3,
+       {Old("100"), Old("80"), "70,a,b,2024/05/06 07:08:09", Old("60"), ""}},
+      {"ranking reads only the text before the first ','",
+       {"90,5000,2023/01/02 03:04:05"},
+       "95",
+       "",
+       RANK_HIGHER_FIRST,
+       1,
+       {New("95"), "90,5000,2023/01/02 03:04:05", "", "", ""}},
+      {"an entry without ',' is its score, beaten",
+       {"100"},
+       "150",
+       "",
+       RANK_HIGHER_FIRST,
+       1,
+       {New("150"), "100", "", "", ""}},
+      {"an entry without ',' is its score, not beaten",
+       {"100"},
+       "90",
+       "",
+       RANK_HIGHER_FIRST,
+       2,
+       {"100", New("90"), "", "", ""}},
+      {"other modes only fill gaps",
+       {Old("100"), Old("80")},
+       "500",
+       "",
+       7,
+       3,
+       {Old("100"), Old("80"), New("500"), "", ""}},
+      {"other modes never displace", full, "500", "", 7, 0, full},
+  };
+  for (const Case& c : cases) {
+    Seed(c.before);
+    EXPECT_EQ(RegisterHiScore(c.score, c.name, c.mode), c.rank) << c.what;
+    EXPECT_EQ(Stored(), c.after) << c.what;
+  }
+}
+
+TEST_F(HiScoreTest, RecordHoldsScoreNameAndTimeStamp) {
+  ASSERT_FALSE(fs::exists(Ini()));
+  EXPECT_EQ(RegisterHiScore("100", "", RANK_HIGHER_FIRST), 1);
+  EXPECT_EQ(desktop::ReadFileBytes(Ini()), "[Data]\nHISCORE1=100,,2024/05/06 07:08:09\n");
+
+  fake_.SetClock({1999, 12, 31, 23, 59, 5});
+  EXPECT_EQ(RegisterHiScore("88", "mole", RANK_HIGHER_FIRST), 2);
+  EXPECT_EQ(GetHiScore(2), "88,mole,1999/12/31 23:59:05");
+}
+
+TEST_F(HiScoreTest, FillsFromTheTopInTurn) {
+  const std::vector<std::pair<std::string, int>> rounds = {
+      {"60", 1}, {"100", 1}, {"80", 2}, {"20", 4}, {"40", 4}, {"4", 0}, {"100", 2},
+  };
+  for (const auto& [points, rank] : rounds) {
+    EXPECT_EQ(RegisterHiScore(points, "", RANK_HIGHER_FIRST), rank) << points;
+  }
+  EXPECT_EQ(Stored(), (Table{New("100"), New("100"), New("80"), New("60"), New("40")}));
+}
+
+#ifndef _WIN32
+TEST_F(HiScoreTest, RefusedWriteStillReportsTheRank) {
+  Seed({Old("100")});
+  fs::permissions(Ini(), fs::perms(0444));
+  EXPECT_EQ(RegisterHiScore("50", "", RANK_HIGHER_FIRST), 2);
+  EXPECT_EQ(Stored(), (Table{Old("100"), "", "", "", ""}));
+}
+#endif
+
+}  // namespace
+}  // namespace score
