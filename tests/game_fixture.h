@@ -1,7 +1,6 @@
 #pragma once
 // A fresh program on a fresh in-memory desktop, and a player who can hit moles.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "desktop/runtime.h"
 #include "game/game_state.h"
 #include "game/keys.h"
+#include "tests/temp_folder.h"
 
 namespace testing_support {
 
@@ -26,19 +26,13 @@ inline constexpr int kFirstMoles[] = {7, 5, 5, 2, 3, 7, 0, 7, 8, 7};
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("taskmole-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fake_.SetAppFolder(folder_.string());
+    fake_.SetAppFolder(folder_.Path().string());
     desktop::SetPlatform(&fake_);
     game::ResetProgramForNewRun();
   }
   void TearDown() override {
     game::ResetProgramForNewRun();
     desktop::SetPlatform(nullptr);
-    fs::remove_all(folder_);
   }
 
   // Runs the program from its start until it ends; the time it ended.
@@ -50,7 +44,7 @@ class GameTest : public ::testing::Test {
     }
   }
 
-  fs::path IniPath() const { return folder_ / "taskmole.ini"; }
+  fs::path IniPath() const { return folder_.Path() / "taskmole.ini"; }
   bool IniExists() const { return fs::exists(IniPath()); }
   std::string IniText() const {
     std::ifstream in(IniPath(), std::ios::binary);
@@ -103,7 +97,7 @@ class GameTest : public ::testing::Test {
   }
 
   FakeDesktop fake_;
-  fs::path folder_;
+  TempFolder folder_;
   std::vector<int> tapped_;  // the digits the player tapped, in order
 
  private:

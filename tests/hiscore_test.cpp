@@ -1,4 +1,5 @@
 #include "score/hiscore.h"
+#include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,36 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using Table = std::vector<std::string>;  // ranks 1 to 5
 
-// A fresh, empty folder for one test, removed with everything in it afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-#ifdef _WIN32
-    static int counter = 0;
-    const auto stamp = std::to_string(fs::file_time_type::clock::now().time_since_epoch().count());
-    path_ =
-        fs::temp_directory_path() / ("taskmole-test-" + stamp + "-" + std::to_string(++counter));
-    fs::create_directories(path_);
-#else
-    std::string name = (fs::temp_directory_path() / "taskmole-test-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) {
-      throw std::runtime_error("no temporary folder");
-    }
-    path_ = name;
-#endif
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& Path() const {
-    return path_;
-  }
-
- private:
-  fs::path path_;
-};
+using testing_support::TempFolder;
 
 // An older record, and one made by the registration under test (the clock set below).
 std::string Old(const std::string& score) {

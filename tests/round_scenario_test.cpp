@@ -60,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
     Hits, ScoreThreshold,
     ::testing::Values(
         ThresholdCase{0, kMocked, ""}, ThresholdCase{4, kMocked, ""},
-        ThresholdCase{5, "1位にランクされました！！！\r\n\r\n今回の得点は 20 点でした。", "20"}));
+        ThresholdCase{5, "1位にランクされました！！！\r\n\r\n今回の得点は 20 点でした。", "20"}),
+    [](const ::testing::TestParamInfo<ThresholdCase>& info) {
+      return std::to_string(info.param.hits) + "Hits";
+    });
 
 TEST_F(GameTest, ScoreThatDoesNotEnterTheTableGivesTheShortMessage) {
   std::string full = "[Data]\n";
@@ -84,7 +87,7 @@ TEST_F(GameTest, ScorePlateCountsHitsFromZeroEveryRound) {
       auto& labels = shown[plate->id];
       if (labels.empty() || labels.back() != label) labels.push_back(label);
     }
-    fake_.At(fake_.Ms() + 5, watch);
+    fake_.At(fake_.Ms() + 20, watch);
   };
   fake_.At(0, watch);
   PlayRounds(25 + 3);

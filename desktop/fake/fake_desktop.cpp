@@ -462,4 +462,39 @@ FakeDesktop::Shown FakeDesktop::SeenWindow(WindowId id) const {
   return out;
 }
 
+Picture FakeDesktop::Screenshot(Argb desktopColor) const {
+  Picture shot;
+  shot.width = screen_.widthPx;
+  shot.height = screen_.heightPx;
+  shot.pixels.assign(static_cast<std::size_t>(shot.width * shot.height), desktopColor);
+  std::vector<const FakeWindow*> stack;
+  for (const auto& [id, w] : windows_) {
+    if (!w->destroyed && w->visible && w->spec.parent == 0) stack.push_back(w.get());
+  }
+  std::sort(stack.begin(), stack.end(),
+            [](const FakeWindow* a, const FakeWindow* b) { return a->zOrder < b->zOrder; });
+  // A child shows only inside its parent's outline.
+  std::function<void(const FakeWindow&, int, int, const FakeWindow*)> paint =
+      [&](const FakeWindow& w, int ox, int oy, const FakeWindow* parent) {
+        const Shown seen = SeenWindow(w.id);
+        for (int y = 0; y < seen.height; ++y) {
+          for (int x = 0; x < seen.width; ++x) {
+            const int px = w.rect.left + x, py = w.rect.top + y;
+            if (parent != nullptr && parent->region && !parent->region->Contains(px, py)) continue;
+            const int sx = ox + px, sy = oy + py;
+            if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height) continue;
+            if (auto c = seen.At(x, y)) {
+              shot.pixels[static_cast<std::size_t>(sy * shot.width + sx)] = *c;
+            }
+          }
+        }
+        for (const FakeWindow* child : Children(w.id)) {
+          if (child->visible) paint(*child, ox + w.rect.left, oy + w.rect.top, &w);
+        }
+      };
+  for (const FakeWindow* w : stack)
+    paint(*w, 0, 0, nullptr);
+  return shot;
+}
+
 }  // namespace desktop::fake

@@ -174,6 +174,9 @@ class FakeDesktop final : public Platform {
   };
   Shown Seen(const std::string& name) const;
   Shown SeenWindow(WindowId id) const;
+  // The whole screen as the player would see it (text is not drawn here), windows stacked in
+  // the order they were last shown, children over their parents.
+  Picture Screenshot(Argb desktopColor) const;
   const std::vector<WindowEvent>& Events() const { return events_; }
   const std::vector<MenuRecord>& Menus() const { return menus_; }
   const std::vector<BoxRecord>& Boxes() const { return boxes_; }
