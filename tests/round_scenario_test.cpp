@@ -188,10 +188,13 @@ TEST_F(GameTest, AHeldDigitHoldsTheGameWhenAMoleIsDue) {
   EXPECT_LE(end, 6030u);
 }
 
-TEST_F(GameTest, MolesRiseOnePixelAPassAndTheStartMoleSlidesEvery30Ms) {
+// The tick count runs over the sign bit or wraps to zero during the start of the round.
+class Pacing : public GameTest, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(Pacing, MolesRiseOnePixelAPassAndTheStartMoleSlidesEvery30Ms) {
   fake_.Tap(game::kVkReturn, 100);
   fake_.Tap(game::kVkEscape, 4000);
-  fake_.SetStartTick(0xFFFFFC00u);  // the tick count wraps during the round
+  fake_.SetStartTick(GetParam());
   RunProgram();
   const auto slide = MovesOf("frmMain");
   std::vector<WindowEvent> down;
@@ -217,6 +220,8 @@ TEST_F(GameTest, MolesRiseOnePixelAPassAndTheStartMoleSlidesEvery30Ms) {
                                     [](auto& a, auto& b) { return a.rect.top < b.rect.top; });
   EXPECT_EQ(top->rect.top, Bottom() - 29);
 }
+
+INSTANTIATE_TEST_SUITE_P(TickWrap, Pacing, ::testing::Values(0x7FFFFC00u, 0xFFFFFC00u));
 
 TEST_F(GameTest, RightClickDuringARoundHoldsTheRoundWhileTheMenuIsOpen) {
   fake_.Tap(game::kVkReturn, 100);
