@@ -48,6 +48,11 @@ TEST_P(ScoreThreshold, DecidesBetweenMockeryAndRegistration) {
   RunProgram();
   ASSERT_EQ(fake_.Boxes().size(), 1u);
   EXPECT_EQ(fake_.Boxes()[0].text, c.box);
+  // 25 moles whatever the hits: each is dressed once as it comes, and once more when hit.
+  const auto dressed = std::count_if(fake_.Events().begin(), fake_.Events().end(), [](auto& e) {
+    return e.name == "frmBase" && e.kind == WindowEvent::Shaped;
+  });
+  EXPECT_EQ(dressed, 25 + c.hits);
   if (c.score.empty()) {
     EXPECT_FALSE(IniExists());
   } else {
@@ -222,6 +227,40 @@ TEST_P(Pacing, MolesRiseOnePixelAPassAndTheStartMoleSlidesEvery30Ms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TickWrap, Pacing, ::testing::Values(0x7FFFFC00u, 0xFFFFFC00u));
+
+// A short tap of the first mole's digit at a given time from the pass in which it reaches full
+// height: read in that very pass it still hits; after it, while the mole sinks, it does not.
+class LastChance : public GameTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(LastChance, OnlyARisingMoleCanBeHit) {
+  const auto [offsetMs, hits] = GetParam();
+  fake_.Tap(game::kVkReturn, 100);
+  fake_.Tap(game::kVkEscape, 5000);
+  WhenTrue(
+      [&] {
+        const auto* mole = fake_.Find("frmBase");
+        return mole != nullptr && mole->rect.top == Bottom() - 1;
+      },
+      [&] {
+        // The first rising pass lies at most 5 ms back; the turning pass comes 28 passes later.
+        std::uint32_t firstRise = 0;
+        for (const auto& e : MovesOf("frmBase")) {
+          if (e.rect.top == Bottom() - 1) firstRise = e.ms;
+        }
+        const std::uint32_t turn = firstRise + 28 * 20;
+        fake_.Tap(game::kVkDigit0 + kFirstMoles[0], turn + offsetMs, 2);
+      });
+  RunProgram();
+  EXPECT_EQ(game::HitCount, hits);
+  const auto moves = MovesOf("frmBase");
+  const bool turnedAtFullHeight =
+      std::any_of(moves.begin(), moves.end(), [&](auto& e) { return e.rect.top == Bottom() - 29; });
+  EXPECT_TRUE(turnedAtFullHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tap, LastChance,
+                         ::testing::Values(std::pair{-3, 1}, std::pair{-23, 1}, std::pair{10, 0},
+                                           std::pair{200, 0}));
 
 TEST_F(GameTest, RightClickDuringARoundHoldsTheRoundWhileTheMenuIsOpen) {
   fake_.Tap(game::kVkReturn, 100);
