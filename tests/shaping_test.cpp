@@ -19,6 +19,7 @@
 #include "forms/pictures.h"
 #include "shape/region_tables.h"
 #include "tests/game_fixture.h"
+#include "tests/pixel_compare.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ using shape::kPaintPicture;
 using shape::kSetRegion;
 using shape::kSizeToPicture;
 
-using Pixel = std::optional<Argb>;
-using PixelAt = std::function<Pixel(int x, int y)>;
+using testing_support::Pixel;
+using testing_support::PixelAt;
+using testing_support::SamePixels;
 
 // A stored shape as the tables hold it, moved by whole pixels.
 Region StoredShape(int id, int dx = 0, int dy = 0) {
@@ -45,33 +47,6 @@ Region StoredShape(int id, int dx = 0, int dy = 0) {
     rects = {r.rects, r.nCount};
   }
   return Region::FromRects(rects).Offset(dx, dy);
-}
-
-std::string Describe(const Pixel& p) {
-  if (!p) return "none";
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(*p));
-  return buf;
-}
-
-// Every pixel of a width x height grid against an expectation; names the first few differences.
-::testing::AssertionResult SamePixels(int width, int height, const PixelAt& actual,
-                                      const PixelAt& expected) {
-  int differing = 0;
-  std::string examples;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Pixel got = actual(x, y);
-      const Pixel want = expected(x, y);
-      if (got == want) continue;
-      if (differing++ < 4) {
-        examples += " (" + std::to_string(x) + "," + std::to_string(y) + "): " + Describe(got) +
-                    " instead of " + Describe(want) + ";";
-      }
-    }
-  }
-  if (differing == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differing << " pixels differ:" << examples;
 }
 
 bool TableIsFilled() {

@@ -17,6 +17,7 @@
 #include "forms/forms.h"
 #include "shape/region_tables.h"
 #include "tests/game_fixture.h"
+#include "tests/pixel_compare.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ using desktop::fake::FakeDesktop;
 using desktop::fake::FakeWindow;
 using desktop::fake::ProgramEnded;
 
-using Pixel = std::optional<Argb>;
-using PixelAt = std::function<Pixel(int x, int y)>;
+using testing_support::Pixel;
+using testing_support::PixelAt;
+using testing_support::SamePixels;
 
 constexpr Argb kWhite = desktop::Rgb(255, 255, 255);
 constexpr Argb kBlack = desktop::Rgb(0, 0, 0);
@@ -44,33 +46,6 @@ constexpr const char* kText = "ABCDEFGH";  // 40 pixels, 600 twips
 Region Piece(int id, int column = 0) {
   const auto& r = shape::RGN_TalkData[id - 10000];
   return Region::FromRects(std::span<const Rect>(r.rects, r.nCount)).Offset(column, 0);
-}
-
-std::string Describe(const Pixel& p) {
-  if (!p) return "none";
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(*p));
-  return buf;
-}
-
-// Every pixel of a width x height grid against an expectation; names the first few differences.
-::testing::AssertionResult SamePixels(int width, int height, const PixelAt& actual,
-                                      const PixelAt& expected) {
-  int differing = 0;
-  std::string examples;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Pixel got = actual(x, y);
-      const Pixel want = expected(x, y);
-      if (got == want) continue;
-      if (differing++ < 4) {
-        examples += " (" + std::to_string(x) + "," + std::to_string(y) + "): " + Describe(got) +
-                    " instead of " + Describe(want) + ";";
-      }
-    }
-  }
-  if (differing == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differing << " pixels differ:" << examples;
 }
 
 class TalkBalloonTest : public testing_support::GameTest {
