@@ -31,6 +31,15 @@ TEST_F(GameTest, PerfectRoundRanksFirstWithOneHundred) {
   // The moles came in the order the random source deals them, at 35-pixel steps.
   ASSERT_EQ(tapped_.size(), 25u);
   EXPECT_TRUE(std::equal(std::begin(kFirstMoles), std::end(kFirstMoles), tapped_.begin()));
+  // The holders of the pictures and of the menu are never shown.
+  for (const auto& e : fake_.Events()) {
+    EXPECT_FALSE(e.kind == WindowEvent::Shown &&
+                 (e.name == "frm_RGN_Picture" || e.name == "frmMenu"))
+        << e.name;
+  }
+  EXPECT_TRUE(std::any_of(fake_.Events().begin(), fake_.Events().end(), [](auto& e) {
+    return e.name == "frm_RGN_Picture" && e.kind == WindowEvent::Created;
+  }));
 }
 
 struct ThresholdCase {
