@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdlib>
 
 #include "desktop/fake/fake_desktop.h"
 
@@ -35,10 +34,8 @@ int FakeCanvas::MeasureText(std::string_view utf8) {
   return width;
 }
 
-void FakeCanvas::Put(int x, int y, Argb color) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  if (clip_ && !clip_->Contains(x, y)) return;
-  pixels_[static_cast<std::size_t>(y * width_ + x)] = color;
+Raster FakeCanvas::Surface() {
+  return Raster(PixelBuffer{pixels_.data(), width_, height_, width_}, &clip_);
 }
 
 void FakeCanvas::Clear(Argb color) {
@@ -48,38 +45,11 @@ void FakeCanvas::Clear(Argb color) {
 }
 
 void FakeCanvas::Fill(const Rect& r, Argb color) {
-  for (int y = r.top; y < r.bottom; ++y) {
-    for (int x = r.left; x < r.right; ++x)
-      Put(x, y, color);
-  }
+  Surface().Fill(r, color);
 }
 
 void FakeCanvas::Line(int x1, int y1, int x2, int y2, Argb color, int width) {
-  // Bresenham without the end point; a wider pen is a square centred on each point.
-  const int w = std::max(1, width);
-  const int off = w / 2;
-  auto plot = [&](int x, int y) {
-    for (int dy = 0; dy < w; ++dy) {
-      for (int dx = 0; dx < w; ++dx)
-        Put(x - off + dx, y - off + dy, color);
-    }
-  };
-  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  int x = x1, y = y1;
-  while (x != x2 || y != y2) {
-    plot(x, y);
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  Surface().Line(x1, y1, x2, y2, color, width);
 }
 
 void FakeCanvas::Text(int x, int y, const Font& font, Argb color, std::string_view utf8) {
@@ -94,12 +64,7 @@ int FakeCanvas::TextHeight(const Font&) {
 }
 
 void FakeCanvas::Blit(int x, int y, const Picture& picture) {
-  for (int py = 0; py < picture.height; ++py) {
-    for (int px = 0; px < picture.width; ++px) {
-      const Argb c = picture.At(px, py);
-      if ((c >> 24) != 0) Put(x + px, y + py, c);
-    }
-  }
+  Surface().Blit(x, y, picture);
 }
 
 void FakeCanvas::SetClip(const std::optional<Region>& clip) {

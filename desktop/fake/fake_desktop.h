@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/platform.h"
+#include "desktop/raster.h"
 
 namespace desktop::fake {
 
@@ -54,7 +55,7 @@ class FakeCanvas final : public Canvas {
   void CopyFrom(const FakeCanvas& other);
 
  private:
-  void Put(int x, int y, Argb color);
+  Raster Surface();
   int width_ = 0, height_ = 0;
   Argb clearColor_ = 0;
   std::vector<Argb> pixels_;

@@ -1,0 +1,44 @@
+#pragma once
+// The asynchronous key state of the whole X display, whichever window has the focus: down now
+// from the server's key map, pressed since the last read from XInput2 raw key presses.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+using Display = struct _XDisplay;
+
+namespace desktop::qt {
+
+class KeyState {
+ public:
+  KeyState();  // its own X connection, so that raw events never meet Qt's queue
+  ~KeyState();
+  KeyState(const KeyState&) = delete;
+  KeyState& operator=(const KeyState&) = delete;
+
+  bool Connected() const { return display_ != nullptr; }
+  int Fd() const;  // readable when key events wait; -1 without a connection
+  // 0x8000 down now, 0x0001 pressed since the previous read of this key.
+  std::int16_t Read(int virtualKey);
+  // Takes in the raw key events that have arrived.
+  void Drain();
+
+ private:
+  struct DisplayCloser {
+    void operator()(Display* d) const;
+  };
+  const std::vector<unsigned char>& Codes(int virtualKey);
+
+  std::unique_ptr<Display, DisplayCloser> display_;
+  int xiOpcode_ = -1;
+  std::array<bool, 256> pressed_{};
+  std::array<char, 32> keymap_{};
+  bool keymapFresh_ = false;
+  std::chrono::steady_clock::time_point keymapAt_;
+  std::map<int, std::vector<unsigned char>> codes_;
+};
+
+}  // namespace desktop::qt

@@ -1,0 +1,263 @@
+#include "desktop/qt/qt_desktop.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "desktop/qt/native_window.h"
+#include "desktop/qt/x11_window.h"
+
+namespace desktop::qt {
+
+namespace {
+
+// A caption bar's height; only the sum of it and the full-screen height matters to the game.
+constexpr int kCaptionHeight = 19;
+
+Rect ToRect(const QRect& r) {
+  return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+}  // namespace
+
+QtDesktop::QtDesktop() {
+  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    display_ = x11->display();
+  }
+  if (display_ == nullptr) {
+    qFatal("taskmole needs an X display (DISPLAY, or XWayland)");
+  }
+  InstallFontSubstitutes();
+  if (keys_.Connected()) {
+    keyNotifier_ = std::make_unique<QSocketNotifier>(keys_.Fd(), QSocketNotifier::Read);
+    QObject::connect(keyNotifier_.get(), &QSocketNotifier::activated, [this] { keys_.Drain(); });
+  }
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QObject::connect(screen, &QScreen::availableGeometryChanged, [this] { ReapplyShapes(); });
+  }
+}
+
+QtDesktop::~QtDesktop() = default;
+
+NativeWindow* QtDesktop::Find(WindowId w) const {
+  auto it = windows_.find(w);
+  if (it == windows_.end() || it->second.isNull()) return nullptr;
+  return dynamic_cast<NativeWindow*>(it->second.data());
+}
+
+WindowId QtDesktop::CreateWindow(const WindowSpec& spec) {
+  QWidget* parent = spec.style == WindowStyle::Child ? Find(spec.parent) : nullptr;
+  const WindowId id = nextId_++;
+  windows_[id] = new NativeWindow(*this, id, spec, parent);
+  return id;
+}
+
+void QtDesktop::DestroyWindow(WindowId w) {
+  auto it = windows_.find(w);
+  if (it == windows_.end()) return;
+  QPointer<QWidget> widget = it->second;
+  windows_.erase(it);
+  if (widget.isNull()) return;  // went with its parent
+  if (auto* native = dynamic_cast<NativeWindow*>(widget.data())) native->Detach();
+  widget->hide();
+  // It may be the window whose event is being handled right now: delete it once that is over.
+  retired_.push_back(widget);
+  if (handlerDepth_ == 0) DeleteRetired();
+}
+
+void QtDesktop::DeleteRetired() {
+  std::vector<QPointer<QWidget>> retired;
+  retired.swap(retired_);
+  for (auto& w : retired) delete w.data();
+}
+
+void QtDesktop::SetGeometry(WindowId w, const Rect& r) {
+  if (NativeWindow* win = Find(w)) win->SetPixelGeometry(r);
+}
+
+bool QtDesktop::SetRegion(WindowId w, const std::optional<Region>& region) {
+  NativeWindow* win = Find(w);
+  if (win == nullptr) return false;
+  win->SetRegion(region);
+  return true;
+}
+
+void QtDesktop::Show(WindowId w) {
+  NativeWindow* win = Find(w);
+  if (win == nullptr) return;
+  win->show();
+  if (win->Style() == WindowStyle::Child) return;
+  win->raise();
+  win->activateWindow();  // the focus comes along, so keys go nowhere else
+}
+
+void QtDesktop::Hide(WindowId w) {
+  if (NativeWindow* win = Find(w)) win->hide();
+}
+
+void QtDesktop::SetCaption(WindowId w, std::string_view caption) {
+  NativeWindow* win = Find(w);
+  if (win != nullptr && win->Style() == WindowStyle::FixedDialog) {
+    win->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+  }
+}
+
+void QtDesktop::SetIcon(WindowId w, const Picture& icon) {
+  if (NativeWindow* win = Find(w)) win->setWindowIcon(QIcon(QPixmap::fromImage(ToQImage(icon))));
+}
+
+Canvas& QtDesktop::Image(WindowId w) {
+  if (NativeWindow* win = Find(w)) return win->Canvas();
+  static ImageCanvas nowhere;  // drawing on a window that is gone draws on nothing
+  nowhere = ImageCanvas();
+  return nowhere;
+}
+
+void QtDesktop::Invalidate(WindowId w) {
+  if (NativeWindow* win = Find(w)) win->update();
+}
+
+WindowId QtDesktop::CreateButton(WindowId parent, const Rect& r, std::string_view caption,
+                                 bool isDefault, std::function<void()> onClick) {
+  NativeWindow* owner = Find(parent);
+  if (owner == nullptr) return 0;
+  auto* button = new QPushButton(
+      QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), owner);
+  button->setFont(ToQFont(Font{}));
+  button->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  button->setDefault(isDefault);
+  if (isDefault) {
+    owner->SetDefaultButton(button);
+    button->setFocus();
+  }
+  QObject::connect(button, &QPushButton::clicked, [this, onClick = std::move(onClick)] {
+    auto scope = EnterHandler();
+    auto handler = onClick;  // the click may destroy the button that holds it
+    if (handler) handler();
+  });
+  button->show();
+  const WindowId id = nextId_++;
+  windows_[id] = button;
+  return id;
+}
+
+void QtDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOpen) {
+  modal_.push_back(dialog);
+  while (stillOpen()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  modal_.pop_back();
+}
+
+bool QtDesktop::AcceptsInput(WindowId w) const {
+  if (modal_.empty()) return true;
+  for (NativeWindow* win = Find(w); win != nullptr;
+       win = dynamic_cast<NativeWindow*>(win->parentWidget())) {
+    if (win->Id() == modal_.back()) return true;
+  }
+  return false;
+}
+
+void QtDesktop::ProcessPendingEvents() {
+  if (handlerDepth_ == 0) DeleteRetired();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtDesktop::WaitForEvents(int maxMs) {
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.start(std::max(0, maxMs));
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtDesktop::Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, ms)));
+}
+
+std::uint32_t QtDesktop::Tick() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  const std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+                           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<std::uint32_t>(ms);  // wraps at 2^32, as the system tick does
+}
+
+LocalTime QtDesktop::Now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::int16_t QtDesktop::AsyncKeyState(int virtualKey) {
+  return keys_.Read(virtualKey);
+}
+
+ScreenInfo QtDesktop::Screen() {
+  ScreenInfo s;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    s.widthPx = screen->geometry().width();
+    s.heightPx = screen->geometry().height();
+  }
+  // Not scaled for the screen's density: one pixel is 15 twips, as on Windows at 96 dpi.
+  return s;
+}
+
+std::optional<Rect> QtDesktop::UsableArea() const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return std::nullopt;
+  return ToRect(screen->availableGeometry());
+}
+
+void QtDesktop::ReapplyShapes() {
+  const std::optional<Rect> area = UsableArea();
+  for (auto& [id, widget] : windows_) {
+    if (auto* win = dynamic_cast<NativeWindow*>(widget.data())) win->ApplyShape(area);
+  }
+}
+
+int QtDesktop::SystemMetric(int index) {
+  const std::optional<Rect> area = UsableArea();
+  const int bottom = area ? area->bottom : Screen().heightPx;
+  // The bottom line of the usable area, less a caption, as the full-screen height says it.
+  if (index == kSmCyFullScreen) return bottom - kCaptionHeight;
+  if (index == kSmCyCaption) return kCaptionHeight;
+  return 0;
+}
+
+AppInfo QtDesktop::App() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  AppInfo app;
+  app.exeName = exe.empty() ? "taskmole" : exe.stem().string();
+  app.folder = exe.parent_path().string();
+  if (app.folder.empty() || access(app.folder.c_str(), W_OK) != 0) {
+    // Installed where the player may not write: the scores go to the player's data folder.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path folder = data != nullptr && *data != '\0' ? fs::path(data)
+                      : home != nullptr               ? fs::path(home) / ".local/share"
+                                                      : fs::path("/tmp");
+    folder /= "taskmole";
+    fs::create_directories(folder, ec);
+    app.folder = folder.string();
+  }
+  return app;
+}
+
+void QtDesktop::EndProcess() {
+  Flush(display_);
+  std::_Exit(0);
+}
+
+}  // namespace desktop::qt

@@ -1,0 +1,86 @@
+#pragma once
+// The Linux desktop: Qt 6 widgets on X11, Xlib for the windows' outlines, XInput2 for keys.
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "desktop/platform.h"
+#include "desktop/qt/key_state.h"
+
+using Display = struct _XDisplay;
+
+namespace desktop::qt {
+
+class NativeWindow;
+
+class QtDesktop final : public Platform {
+ public:
+  QtDesktop();
+  ~QtDesktop() override;
+
+  WindowId CreateWindow(const WindowSpec& spec) override;
+  void DestroyWindow(WindowId w) override;
+  void SetGeometry(WindowId w, const Rect& r) override;
+  bool SetRegion(WindowId w, const std::optional<Region>& region) override;
+  void Show(WindowId w) override;
+  void Hide(WindowId w) override;
+  void SetCaption(WindowId w, std::string_view caption) override;
+  void SetIcon(WindowId w, const Picture& icon) override;
+  Canvas& Image(WindowId w) override;
+  void Invalidate(WindowId w) override;
+  WindowId CreateButton(WindowId parent, const Rect& r, std::string_view caption, bool isDefault,
+                        std::function<void()> onClick) override;
+
+  int PopupMenu(WindowId owner, MenuItem& root,
+                const std::function<void(MenuItem& submenu)>& aboutToOpen) override;
+  void MessageBox(std::string_view text, std::string_view title) override;
+  void RunModal(WindowId dialog, const std::function<bool()>& stillOpen) override;
+
+  void ProcessPendingEvents() override;
+  void WaitForEvents(int maxMs) override;
+  void Sleep(int ms) override;
+  std::uint32_t Tick() override;
+  LocalTime Now() override;
+  std::int16_t AsyncKeyState(int virtualKey) override;
+  ScreenInfo Screen() override;
+  int SystemMetric(int index) override;
+  AppInfo App() override;
+  [[noreturn]] void EndProcess() override;
+
+  // For the windows.
+  Display* XDisplay() const { return display_; }
+  std::optional<Rect> UsableArea() const;
+  bool AcceptsInput(WindowId w) const;
+
+  // While the runtime runs inside an event handler no window may be deleted under it.
+  class HandlerScope {
+   public:
+    explicit HandlerScope(int& depth) : depth_(depth) { ++depth_; }
+    ~HandlerScope() { --depth_; }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+   private:
+    int& depth_;
+  };
+  HandlerScope EnterHandler() { return HandlerScope(handlerDepth_); }
+
+ private:
+  NativeWindow* Find(WindowId w) const;
+  void DeleteRetired();
+  void ReapplyShapes();
+
+  Display* display_ = nullptr;  // Qt's own connection
+  KeyState keys_;
+  std::unique_ptr<QSocketNotifier> keyNotifier_;
+  std::map<WindowId, QPointer<QWidget>> windows_;  // buttons included
+  std::vector<QPointer<QWidget>> retired_;
+  std::vector<WindowId> modal_;
+  WindowId nextId_ = 1;
+  int handlerDepth_ = 0;
+};
+
+}  // namespace desktop::qt

@@ -1,0 +1,102 @@
+// The pop-up menu and the message box of the Linux desktop.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCursor>
+#include <QMenu>
+#include <QMessageBox>
+#include <cstdlib>
+#include <string>
+
+#include "desktop/qt/image_canvas.h"
+#include "desktop/qt/qt_desktop.h"
+#include "desktop/qt/x11_window.h"
+
+namespace desktop::qt {
+
+namespace {
+
+QString Q(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// With TASKMOLE_TRACE naming a file, each menu and box the player sees is logged there, one
+// line each, so that an end-to-end test can read texts that are only pixels on the screen.
+void Trace(std::string_view kind, std::string_view text) {
+  const char* path = std::getenv("TASKMOLE_TRACE");
+  if (path == nullptr || *path == '\0') return;
+  std::string line(kind);
+  line += '\t';
+  for (char c : text) {
+    if (c == '\n') {
+      line += "\\n";
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  line += '\n';
+  const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  if (write(fd, line.data(), line.size()) < 0) {
+    // a trace that cannot be written is no reason to stop the game
+  }
+  close(fd);
+}
+
+std::string Captions(const MenuItem& menu) {
+  std::string all;
+  for (const MenuItem& item : menu.items) {
+    if (!all.empty()) all += " | ";
+    all += item.caption;
+  }
+  return all;
+}
+
+void Build(QMenu& menu, MenuItem& tree, const std::function<void(MenuItem&)>& aboutToOpen) {
+  for (MenuItem& item : tree.items) {
+    if (item.separator) {
+      menu.addSeparator();
+    } else if (!item.items.empty()) {
+      QMenu* sub = menu.addMenu(Q(item.caption));
+      Build(*sub, item, aboutToOpen);
+      QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, &item, &aboutToOpen] {
+        aboutToOpen(item);
+        // The hook may have rewritten the captions; the actions follow them in order.
+        const QList<QAction*> actions = sub->actions();
+        for (qsizetype i = 0; i < actions.size() && i < std::ssize(item.items); ++i) {
+          if (!actions[i]->isSeparator()) {
+            actions[i]->setText(Q(item.items[static_cast<std::size_t>(i)].caption));
+          }
+        }
+        Trace("submenu", Captions(item));
+      });
+    } else {
+      menu.addAction(Q(item.caption))->setData(item.id);
+    }
+  }
+}
+
+}  // namespace
+
+int QtDesktop::PopupMenu(WindowId, MenuItem& root,
+                         const std::function<void(MenuItem& submenu)>& aboutToOpen) {
+  QMenu menu;
+  menu.setFont(ToQFont(Font{}));
+  Build(menu, root, aboutToOpen);
+  Trace("menu", Captions(root));
+  const QAction* chosen = menu.exec(QCursor::pos());
+  return chosen != nullptr ? chosen->data().toInt() : 0;
+}
+
+void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
+  Trace("box", std::string(title) + '\t' + std::string(text));
+  QString body = Q(text);
+  body.replace("\r\n", "\n");
+  QMessageBox box(QMessageBox::NoIcon, Q(title), body, QMessageBox::Ok);
+  box.setFont(ToQFont(Font{}));
+  box.winId();
+  MarkOutOfTaskList(display_, box.winId());
+  box.exec();
+}
+
+}  // namespace desktop::qt

@@ -1,0 +1,43 @@
+#include "desktop/qt/x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+namespace desktop::qt {
+
+void SetShape(Display* display, unsigned long window,
+              const std::optional<std::vector<Rect>>& rects) {
+  for (int kind : {ShapeBounding, ShapeInput}) {
+    if (!rects) {
+      XShapeCombineMask(display, window, kind, 0, 0, None, ShapeSet);
+      continue;
+    }
+    std::vector<XRectangle> xr;
+    xr.reserve(rects->size());
+    for (const Rect& r : *rects) {
+      xr.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
+                              static_cast<unsigned short>(r.right - r.left),
+                              static_cast<unsigned short>(r.bottom - r.top)});
+    }
+    // Our regions are kept in bands, sorted by top then left: the server may rely on it.
+    XShapeCombineRectangles(display, window, kind, 0, 0, xr.data(), static_cast<int>(xr.size()),
+                            ShapeSet, YXBanded);
+  }
+  XFlush(display);
+}
+
+void MarkOutOfTaskList(Display* display, unsigned long window) {
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  Atom values[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                   XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+  XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(values), 2);
+  XFlush(display);
+}
+
+void Flush(Display* display) {
+  XFlush(display);
+}
+
+}  // namespace desktop::qt
