@@ -1,21 +1,11 @@
 #!/usr/bin/env bash
-# Builds every preset and runs every test. On a fresh Debian 12 machine it first installs what
-# the build needs.
+# Builds every preset and runs every test: the unit and scenario tests (also under the
+# sanitizers) and the end-to-end tests of the Linux build on private X servers. On a fresh
+# Debian 12 machine it first installs what all of that needs.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake make g++ libgtest-dev libgmock-dev clang-format)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
-fi
+./tools/install-packages.sh build test
 
 jobs=$(nproc)
 

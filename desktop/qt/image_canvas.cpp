@@ -42,8 +42,8 @@ ImageCanvas::ImageCanvas(QImage image, Argb clearColor)
 
 Raster ImageCanvas::Surface() {
   // RGB32 keeps 0xFFRRGGBB in each 32-bit pixel, the layout of our colours.
-  return Raster(PixelBuffer{reinterpret_cast<Argb*>(image_.bits()), image_.width(),
-                            image_.height(), static_cast<int>(image_.bytesPerLine() / 4)},
+  return Raster(PixelBuffer{reinterpret_cast<Argb*>(image_.bits()), image_.width(), image_.height(),
+                            static_cast<int>(image_.bytesPerLine() / 4)},
                 &clip_);
 }
 

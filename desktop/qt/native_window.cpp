@@ -30,8 +30,7 @@ Qt::WindowFlags FlagsFor(WindowStyle style) {
 
 }  // namespace
 
-NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& spec,
-                           QWidget* parent)
+NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& spec, QWidget* parent)
     : QWidget(parent, FlagsFor(spec.style)),
       desktop_(desktop),
       id_(id),
@@ -48,7 +47,10 @@ NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& sp
   setWindowTitle(QString::fromUtf8(style_ == WindowStyle::FixedDialog ? spec.caption : spec.name));
   canvas_.GrowTo(1, 1);
   winId();  // the X window exists from now on, so shapes and hints can go to it
-  if (style_ == WindowStyle::FixedDialog) MarkOutOfTaskList(desktop_.XDisplay(), winId());
+  if (style_ == WindowStyle::FixedDialog) {
+    MarkOutOfTaskList(desktop_.XDisplay(), winId());
+    MarkFixedDialog(desktop_.XDisplay(), winId());
+  }
 }
 
 void NativeWindow::SetPixelGeometry(const Rect& r) {
@@ -74,8 +76,8 @@ void NativeWindow::ApplyShape(const std::optional<Rect>& usableArea) {
     const Rect local{0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
     const Rect area{usableArea->left - rect_.left, usableArea->top - rect_.top,
                     usableArea->right - rect_.left, usableArea->bottom - rect_.top};
-    const bool inside = area.left <= 0 && area.top <= 0 && area.right >= local.right &&
-                        area.bottom >= local.bottom;
+    const bool inside =
+        area.left <= 0 && area.top <= 0 && area.right >= local.right && area.bottom >= local.bottom;
     if (!inside) shape = region_.value_or(Region::FromRect(local)).Intersect(area).Rects();
   }
   if (shapeApplied_ && shape == appliedShape_) return;

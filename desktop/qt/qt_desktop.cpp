@@ -76,7 +76,8 @@ void QtDesktop::DestroyWindow(WindowId w) {
 void QtDesktop::DeleteRetired() {
   std::vector<QPointer<QWidget>> retired;
   retired.swap(retired_);
-  for (auto& w : retired) delete w.data();
+  for (auto& w : retired)
+    delete w.data();
 }
 
 void QtDesktop::SetGeometry(WindowId w, const Rect& r) {
@@ -246,8 +247,8 @@ AppInfo QtDesktop::App() {
     const char* data = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     fs::path folder = data != nullptr && *data != '\0' ? fs::path(data)
-                      : home != nullptr               ? fs::path(home) / ".local/share"
-                                                      : fs::path("/tmp");
+                      : home != nullptr                ? fs::path(home) / ".local/share"
+                                                       : fs::path("/tmp");
     folder /= "taskmole";
     fs::create_directories(folder, ec);
     app.folder = folder.string();

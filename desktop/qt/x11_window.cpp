@@ -36,6 +36,19 @@ void MarkOutOfTaskList(Display* display, unsigned long window) {
   XFlush(display);
 }
 
+void MarkFixedDialog(Display* display, unsigned long window) {
+  // Motif hints: flags (functions, decorations), functions (move, close), decorations (border,
+  // title, window menu), input mode, status.
+  constexpr long kFunctions = 1, kDecorations = 2;
+  constexpr long kMove = 4, kClose = 32;
+  constexpr long kBorder = 2, kTitle = 8, kMenu = 16;
+  long hints[5] = {kFunctions | kDecorations, kMove | kClose, kBorder | kTitle | kMenu, 0, 0};
+  const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, window, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(hints), 5);
+  XFlush(display);
+}
+
 void Flush(Display* display) {
   XFlush(display);
 }

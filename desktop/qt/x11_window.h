@@ -11,10 +11,15 @@ namespace desktop::qt {
 
 // Bounding and input shape alike, so a press on a cut-away part goes to what lies beneath.
 // nullopt: the plain rectangle. An empty list: nothing of the window shows.
-void SetShape(Display* display, unsigned long window, const std::optional<std::vector<Rect>>& rects);
+void SetShape(Display* display, unsigned long window,
+              const std::optional<std::vector<Rect>>& rects);
 
 // Asks panels and pagers to leave the window out; set before the window is first mapped.
 void MarkOutOfTaskList(Display* display, unsigned long window);
+
+// A dialog that can be moved and closed, and nothing else: no resizing, no minimise or
+// maximise buttons.
+void MarkFixedDialog(Display* display, unsigned long window);
 
 // Sends what is queued on the connection.
 void Flush(Display* display);

@@ -1,0 +1,73 @@
+#pragma once
+// What every end-to-end test shares: a fresh copy of the game in its own folder, the X server
+// it runs on, waiting, screenshots, and playing a round through XTEST like a player.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/region.h"
+#include "tests/e2e/game_process.h"
+#include "tests/e2e/x_client.h"
+
+namespace e2e {
+
+using desktop::Region;
+
+// The 1024 x 768 screen at 15 twips a pixel: where the windows must be.
+constexpr int kMoleWidth = 30, kMoleHeight = 29;
+constexpr int kMoleLeft = 497;
+constexpr int kBarLeft = 345, kBarWidth = 334, kBarHeight = 15;
+constexpr int kPlateLeft = 496, kPlateWidth = 32, kPlateHeight = 19, kPlateAbove = 53;
+constexpr int kFirstMoleX = 353, kMoleSpacing = 35;
+constexpr const char* kVersionTitle = "バージョン情報";
+constexpr const char* kPrompt = "ENTERキーでスタート,ESCキーで終了です！";
+
+Region ShapeOf(int id);  // a shape from the program's own tables
+Region AsRegion(const std::vector<Rect>& rects);
+int Scaled(int ms);
+std::string ShotFolder();  // E2E_SHOTS, else e2e-shots              // E2E_TIME_SCALE stretches
+                           // every wait, for slow builds
+
+struct Round {
+  std::vector<int> positions;  // where each mole rose, in order
+  int hitsSent = 0;
+};
+
+class E2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  bool WaitFor(const std::function<bool()>& done, int maxMs);
+  XWindow WaitForWindow(const char* title, int maxMs = 10000);
+  bool WaitForTrace(const std::string& line, int maxMs);
+  int CountTrace(const std::string& prefix);
+  void StartAtPrompt();  // starts the game and waits for the mole and its balloon
+  bool AtPrompt();
+  int Bottom() const { return x_.WorkArea().bottom; }
+  // Plays the round that is running; hits the first `hits` moles while they rise.
+  Round PlayRound(int hits);
+  void Shot(const std::string& name);
+  void RightClickInside(XWindow w);
+  // The menu: opened with a right click, walked with the arrow keys (keys the game ignores).
+  void OpenMenuOn(XWindow w);
+  std::optional<XWindow> MenuWindow();
+  // Lights an item with the arrow key and clicks it (Enter would also reach the game, which
+  // reads the keyboard as a whole).
+  void Choose(int downs);
+  XWindow OpenVersionDialog();
+
+  XClient x_;
+  GameProcess game_;
+};
+
+inline void SleepMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace e2e

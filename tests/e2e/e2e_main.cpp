@@ -1,0 +1,14 @@
+// The end-to-end tests run on the X server in DISPLAY; Qt only helps them measure and save.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include "desktop/qt/image_canvas.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  desktop::qt::InstallFontSubstitutes();  // to measure text as the game does
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A build of the game started for one test, from its own folder so that its INI file is the
+// test's own: the program is copied there and run from there.
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+class GameProcess {
+ public:
+  GameProcess();   // a fresh folder with a copy of the program; nothing runs yet
+  ~GameProcess();  // kills what still runs and removes the folder
+  GameProcess(const GameProcess&) = delete;
+  GameProcess& operator=(const GameProcess&) = delete;
+
+  void Start();
+  bool Running();
+  // Waits for the process to end; its exit status, or nullopt if it still runs after maxMs.
+  std::optional<int> WaitForExit(int maxMs);
+
+  const std::string& Folder() const { return folder_; }
+  std::string IniPath() const;
+  std::optional<std::string> Ini() const;  // the INI file's bytes, if it exists
+  void WriteIni(const std::string& text) const;
+  // Lines the program logged of the menus and boxes it showed (kind, tab, text).
+  std::vector<std::string> Trace() const;
+
+ private:
+  std::string folder_;
+  std::string program_;
+  pid_t pid_ = -1;
+  std::optional<int> exitStatus_;
+};
+
+}  // namespace e2e

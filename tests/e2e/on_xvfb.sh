@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs a command on a private Xvfb of 1024 x 768: bare (no window manager), or under Openbox
+# with a tint2 panel along the bottom.
+#   on_xvfb.sh [--panel] [--shots DIR] -- command...
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+panel=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --panel) panel=1; shift ;;
+    --shots) export E2E_SHOTS="$2"; shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+
+work="$(mktemp -d /tmp/taskmole-xvfb-XXXXXX)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_RUNTIME_DIR="$work"
+unset WAYLAND_DISPLAY
+# A desktop colour, so that screenshots show what the game draws and what it leaves alone.
+xsetroot -solid "#3a6ea5" 2>/dev/null || true
+
+if [ "$panel" = 1 ]; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  tint2 -c "$here/tint2rc" >"$work/tint2.log" 2>&1 &
+  pids+=($!)
+  # The panel is up once the window manager has taken its strut off the work area.
+  for _ in $(seq 100); do
+    area="$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \(.*\)/\1/p' | cut -d, -f4)"
+    [ -n "$area" ] && [ "${area// /}" -lt 768 ] && break
+    sleep 0.1
+  done
+fi
+
+"$@"

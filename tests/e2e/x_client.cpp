@@ -1,0 +1,279 @@
+#include "tests/e2e/x_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+template <class T>
+struct XFreeDeleter {
+  void operator()(T* p) const {
+    if (p != nullptr) XFree(p);
+  }
+};
+template <class T>
+using XPtr = std::unique_ptr<T, XFreeDeleter<T>>;
+
+void SleepMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+// Windows come and go while the tests look at them: a request about one that is gone fails,
+// and the answer reads as "nothing there" instead of ending the tests.
+static int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+XClient::XClient() : display_(XOpenDisplay(nullptr)) {
+  if (display_ == nullptr) throw std::runtime_error("no X display: set DISPLAY");
+  XSetErrorHandler(IgnoreXErrors);
+}
+
+XClient::~XClient() {
+  XCloseDisplay(display_);
+}
+
+XWindow XClient::Root() const {
+  return DefaultRootWindow(display_);
+}
+
+Rect XClient::ScreenRect() const {
+  const int s = DefaultScreen(display_);
+  return Rect{0, 0, DisplayWidth(display_, s), DisplayHeight(display_, s)};
+}
+
+Rect XClient::WorkArea() const {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom workarea = XInternAtom(display_, "_NET_WORKAREA", False);
+  if (XGetWindowProperty(display_, Root(), workarea, 0, 4, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr && count >= 4 && format == 32) {
+    XPtr<unsigned char> owned(data);
+    const auto* v = reinterpret_cast<const long*>(data);
+    return Rect{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
+                static_cast<int>(v[1] + v[3])};
+  }
+  if (data != nullptr) XFree(data);
+  return ScreenRect();
+}
+
+std::string XClient::Title(XWindow w) const {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+  if (XGetWindowProperty(display_, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && count > 0) {
+    XPtr<unsigned char> owned(data);
+    return std::string(reinterpret_cast<const char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  char* name = nullptr;
+  if (XFetchName(display_, w, &name) != 0 && name != nullptr) {
+    XPtr<char> owned(name);
+    return name;
+  }
+  return {};
+}
+
+std::vector<XWindow> XClient::Children(XWindow w) const {
+  Window root = 0, parent = 0;
+  Window* kids = nullptr;
+  unsigned int n = 0;
+  std::vector<XWindow> out;
+  if (XQueryTree(display_, w, &root, &parent, &kids, &n) != 0 && kids != nullptr) {
+    XPtr<Window> owned(kids);
+    out.assign(kids, kids + n);
+  }
+  return out;
+}
+
+bool XClient::Viewable(XWindow w) const {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(display_, w, &a) != 0 && a.map_state == IsViewable;
+}
+
+bool XClient::OverrideRedirect(XWindow w) const {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(display_, w, &a) != 0 && a.override_redirect;
+}
+
+std::vector<XWindow> XClient::FindViewable(std::string_view title) const {
+  std::vector<XWindow> found;
+  std::vector<XWindow> todo{Root()};
+  while (!todo.empty()) {
+    const XWindow w = todo.back();
+    todo.pop_back();
+    if (w != Root() && Viewable(w) && Title(w) == title) found.push_back(w);
+    for (XWindow c : Children(w))
+      todo.push_back(c);
+  }
+  return found;
+}
+
+std::optional<XWindow> XClient::FindOne(std::string_view title) const {
+  const auto all = FindViewable(title);
+  if (all.empty()) return std::nullopt;
+  return all.front();
+}
+
+Rect XClient::Geometry(XWindow w) const {
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(display_, w, &a) == 0) return {};
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, w, Root(), 0, 0, &x, &y, &child);
+  return Rect{x, y, x + a.width, y + a.height};
+}
+
+std::vector<Rect> XClient::Shape(XWindow w, bool input) const {
+  int count = 0, ordering = 0;
+  XRectangle* rects =
+      XShapeGetRectangles(display_, w, input ? ShapeInput : ShapeBounding, &count, &ordering);
+  XPtr<XRectangle> owned(rects);
+  std::vector<Rect> out;
+  for (int i = 0; i < count; ++i) {
+    const XRectangle& r = rects[i];
+    out.push_back(Rect{r.x, r.y, r.x + r.width, r.y + r.height});
+  }
+  return out;
+}
+
+XWindow XClient::Focus() const {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  return focus;
+}
+
+std::vector<XWindow> XClient::ClientList() const {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom list = XInternAtom(display_, "_NET_CLIENT_LIST", False);
+  std::vector<XWindow> out;
+  if (XGetWindowProperty(display_, Root(), list, 0, 4096, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    XPtr<unsigned char> owned(data);
+    const auto* v = reinterpret_cast<const Window*>(data);
+    out.assign(v, v + count);
+  } else if (data != nullptr) {
+    XFree(data);
+  }
+  return out;
+}
+
+std::vector<std::string> XClient::AtomList(XWindow w, const char* property) const {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<std::string> out;
+  if (XGetWindowProperty(display_, w, XInternAtom(display_, property, False), 0, 1024, False,
+                         XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    XPtr<unsigned char> owned(data);
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(display_, atoms[i]);
+      XPtr<char> ownedName(name);
+      out.emplace_back(name != nullptr ? name : "");
+    }
+  } else if (data != nullptr) {
+    XFree(data);
+  }
+  return out;
+}
+
+QImage XClient::Grab(const Rect& area) const {
+  const Rect s = ScreenRect();
+  const Rect r{std::max(area.left, s.left), std::max(area.top, s.top),
+               std::min(area.right, s.right), std::min(area.bottom, s.bottom)};
+  QImage out(std::max(0, area.right - area.left), std::max(0, area.bottom - area.top),
+             QImage::Format_RGB32);
+  out.fill(Qt::black);
+  if (r.Empty()) return out;
+  XImage* img = XGetImage(display_, Root(), r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                          static_cast<unsigned>(r.bottom - r.top), AllPlanes, ZPixmap);
+  if (img == nullptr) return out;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      const unsigned long p = XGetPixel(img, x - r.left, y - r.top);
+      out.setPixel(x - area.left, y - area.top, 0xFF000000u | static_cast<QRgb>(p & 0xFFFFFF));
+    }
+  }
+  XDestroyImage(img);
+  return out;
+}
+
+void XClient::Save(const QImage& image, const std::string& path) const {
+  image.save(QString::fromStdString(path), "PNG");
+}
+
+void XClient::KeyDown(unsigned long keysym) const {
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), True, CurrentTime);
+  XFlush(display_);
+}
+
+void XClient::KeyUp(unsigned long keysym) const {
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), False, CurrentTime);
+  XFlush(display_);
+}
+
+void XClient::Tap(unsigned long keysym, int holdMs) const {
+  KeyDown(keysym);
+  SleepMs(holdMs);
+  KeyUp(keysym);
+}
+
+void XClient::MoveTo(int x, int y) const {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  XFlush(display_);
+}
+
+void XClient::Click(int button, int x, int y) const {
+  MoveTo(x, y);
+  SleepMs(30);
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
+  XFlush(display_);
+  SleepMs(30);
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+  XFlush(display_);
+}
+
+void XClient::RequestClose(XWindow w) const {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, w, False, NoEventMask, &ev);
+  XFlush(display_);
+}
+
+void XClient::Sync() const {
+  XSync(display_, False);
+}
+
+}  // namespace e2e

@@ -1,0 +1,62 @@
+#pragma once
+// The end-to-end tests' view of the X server: windows by title, their places and shapes, the
+// pixels on the screen, the focus, and XTEST keys and clicks, as a player's desktop sees them.
+#include <QImage>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/region.h"
+
+using Display = struct _XDisplay;
+
+namespace e2e {
+
+using XWindow = unsigned long;
+using desktop::Rect;
+
+class XClient {
+ public:
+  XClient();  // the display in DISPLAY; throws when there is none
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  XWindow Root() const;
+  Rect ScreenRect() const;
+  // The usable area the window manager announces (_NET_WORKAREA), else the whole screen.
+  Rect WorkArea() const;
+
+  // Viewable windows with this title (_NET_WM_NAME, else WM_NAME), anywhere in the tree.
+  std::vector<XWindow> FindViewable(std::string_view title) const;
+  std::optional<XWindow> FindOne(std::string_view title) const;
+  std::vector<XWindow> Children(XWindow w) const;
+  std::string Title(XWindow w) const;
+  bool Viewable(XWindow w) const;
+  bool OverrideRedirect(XWindow w) const;
+  Rect Geometry(XWindow w) const;  // in root coordinates
+  // The bounding (or input) shape in window coordinates; a window without one gives its rect.
+  std::vector<Rect> Shape(XWindow w, bool input = false) const;
+  XWindow Focus() const;
+  std::vector<XWindow> ClientList() const;  // the window manager's managed windows
+  std::vector<std::string> AtomList(XWindow w, const char* property) const;
+
+  QImage Grab(const Rect& area) const;  // what the screen shows there, RGB32
+  void Save(const QImage& image, const std::string& path) const;
+
+  void KeyDown(unsigned long keysym) const;
+  void KeyUp(unsigned long keysym) const;
+  void Tap(unsigned long keysym, int holdMs = 30) const;
+  void MoveTo(int x, int y) const;
+  void Click(int button, int x, int y) const;
+  // What a close box does: WM_DELETE_WINDOW to the window.
+  void RequestClose(XWindow w) const;
+  void Sync() const;
+
+ private:
+  Display* display_;
+};
+
+}  // namespace e2e

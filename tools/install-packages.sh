@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing for what is asked:
+#   build  the compilers, Qt 6 and the X libraries
+#   test   GoogleTest, clang-format, and the X servers and window manager the tests run on
+#   run    what it takes to start the game on a screen of its own
+set -euo pipefail
+packages=()
+for need in "$@"; do
+  case "$need" in
+    build) packages+=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxi-dev libxext-dev
+                      libxtst-dev fonts-ipafont) ;;
+    test) packages+=(libgtest-dev libgmock-dev clang-format xvfb x11-utils x11-xserver-utils
+                     openbox tint2) ;;
+    run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
+    *) echo "unknown need: $need" >&2; exit 2 ;;
+  esac
+done
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
