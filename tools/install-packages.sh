@@ -10,7 +10,7 @@ for need in "$@"; do
     build) packages+=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxi-dev libxext-dev
                       libxtst-dev fonts-ipafont) ;;
     test) packages+=(libgtest-dev libgmock-dev clang-format xvfb x11-utils x11-xserver-utils
-                     openbox tint2) ;;
+                     openbox tint2 desktop-file-utils) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
     *) echo "unknown need: $need" >&2; exit 2 ;;
   esac

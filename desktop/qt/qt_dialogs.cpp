@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QCursor>
+#include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <cstdlib>
@@ -94,6 +96,7 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   body.replace("\r\n", "\n");
   QMessageBox box(QMessageBox::NoIcon, Q(title), body, QMessageBox::Ok);
   box.setFont(ToQFont(Font{}));
+  if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
   box.winId();
   MarkOutOfTaskList(display_, box.winId());
   box.exec();

@@ -107,9 +107,9 @@ Round E2eTest::PlayRound(int hits) {
       const int pos = (r.left - kFirstMoleX) / kMoleSpacing;
       round.positions.push_back((r.left - kFirstMoleX) % kMoleSpacing == 0 ? pos : -1);
       if (round.hitsSent < hits) {
-        // Top row and keypad by turns: both rows of digits hit.
+        // Top row and keypad by turns, held 30 ms or tapped for 5 ms (less than a pass).
         const unsigned long first = round.hitsSent % 2 == 0 ? XK_0 : XK_KP_0;
-        x_.Tap(first + static_cast<unsigned long>(pos), 30);
+        x_.Tap(first + static_cast<unsigned long>(pos), round.hitsSent % 4 < 2 ? 30 : 5);
         ++round.hitsSent;
       }
     }

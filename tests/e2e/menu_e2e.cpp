@@ -2,6 +2,7 @@
 #include <X11/keysym.h>
 #include <sys/stat.h>
 
+#include "forms/pictures.h"
 #include "tests/e2e/e2e_fixture.h"
 
 namespace e2e {
@@ -9,7 +10,27 @@ namespace {
 
 constexpr const char* kTable =
     "[Data]\nHISCORE1=80,,2026/01/02 03:04:05\nHISCORE2=40,,2026/01/03 04:05:06\n";
+constexpr const char* kLongerTable =
+    "[Data]\nHISCORE1=80,,2026/01/02 03:04:05\nHISCORE2=40,,2026/01/03 04:05:06\n"
+    "HISCORE3=20,,2026/01/04 05:06:07\n";
 constexpr int kDialogWidth = 263, kDialogHeight = 75;
+
+// A point of the mole's picture that its outline leaves out, with outline on all four sides.
+std::optional<std::pair<int, int>> EyeHole(const Region& shape) {
+  const Rect b = shape.Bounds();
+  for (int y = b.top; y < b.bottom; ++y) {
+    for (int x = b.left; x < b.right; ++x) {
+      if (shape.Contains(x, y)) continue;
+      bool left = false, right = false, up = false, down = false;
+      for (int i = b.left; i < x; ++i) left = left || shape.Contains(i, y);
+      for (int i = x + 1; i < b.right; ++i) right = right || shape.Contains(i, y);
+      for (int j = b.top; j < y; ++j) up = up || shape.Contains(x, j);
+      for (int j = y + 1; j < b.bottom; ++j) down = down || shape.Contains(x, j);
+      if (left && right && up && down) return std::pair{x, y};
+    }
+  }
+  return std::nullopt;
+}
 
 using Menu = E2eTest;
 
@@ -18,6 +39,14 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   struct stat before {};
   ASSERT_EQ(stat(game_.IniPath().c_str(), &before), 0);
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+
+  // A right click through an eye hole goes to the desktop beneath, and opens nothing.
+  const auto hole = EyeHole(ShapeOf(0));
+  ASSERT_TRUE(hole.has_value());
+  const Rect m = x_.Geometry(*x_.FindOne("frmMain"));
+  x_.Click(3, m.left + hole->first, m.top + hole->second);
+  SleepMs(500);
+  EXPECT_EQ(CountTrace("menu\t"), 0);
 
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
   EXPECT_TRUE(WaitForTrace("menu\tハイスコア | - | バージョン情報 | - | 終了", 100));
@@ -32,12 +61,30 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   Shot("menu");
   x_.Tap(XK_Left, 20);
   SleepMs(100);
-  // The menu is left with "ハイスコア" lit; one down lights the version item.
-  const auto menu = MenuWindow();
-  ASSERT_TRUE(menu.has_value());
-  x_.Click(1, x_.Geometry(*menu).left - 50, x_.Geometry(*menu).top - 50);  // dismisses it
-  ASSERT_TRUE(WaitFor([&] { return !MenuWindow(); }, 3000));
+  auto dismiss = [&] {
+    const auto menu = MenuWindow();
+    ASSERT_TRUE(menu.has_value());
+    x_.Click(1, x_.Geometry(*menu).left - 50, x_.Geometry(*menu).top - 50);
+    ASSERT_TRUE(WaitFor([&] { return !MenuWindow(); }, 3000));
+  };
+  ASSERT_NO_FATAL_FAILURE(dismiss());
   EXPECT_TRUE(AtPrompt());
+
+  // The submenu reads the file again each time it opens.
+  game_.WriteIni(kLongerTable);
+  ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
+  x_.Tap(XK_Down, 20);
+  SleepMs(60);
+  x_.Tap(XK_Right, 20);
+  EXPECT_TRUE(WaitForTrace(
+      "submenu\t1位:2026/01/02 03:04:05 : 80点 | 2位:2026/01/03 04:05:06 : 40点 | "
+      "3位:2026/01/04 05:06:07 : 20点 | 4位:(なし) | 5位:(なし)",
+      3000));
+  x_.Tap(XK_Left, 20);
+  SleepMs(100);
+  ASSERT_NO_FATAL_FAILURE(dismiss());
+  ASSERT_TRUE(stat(game_.IniPath().c_str(), &before) == 0);
+
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
   ASSERT_NO_FATAL_FAILURE(Choose(2));
 
@@ -52,6 +99,36 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   EXPECT_EQ(d.top, (screen.bottom - kDialogHeight) / 2);
   SleepMs(300);
   Shot("version");
+  // The icon as Image1, and the rule: a black line under a white one, edge to edge.
+  const QImage shown = x_.Grab(d);
+  const desktop::Picture& icon = forms::IconPicture();
+  int wrong = 0;
+  for (int y = 0; y < icon.height; ++y) {
+    for (int x = 0; x < icon.width; ++x) {
+      const auto c = icon.At(x, y);
+      if ((c >> 24) != 0 && (shown.pixel(12 + x, 15 + y) & 0xFFFFFF) != (c & 0xFFFFFF)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "Image1 shows the icon";
+  for (int x : {0, kDialogWidth / 2, kDialogWidth - 1}) {
+    EXPECT_EQ(shown.pixel(x, 58), 0xFFFFFFFFu) << x;
+    EXPECT_EQ(shown.pixel(x, 59), 0xFF000000u) << x;
+  }
+  const auto limits = x_.SizeLimits(dialog);
+  ASSERT_TRUE(limits.has_value());
+  EXPECT_EQ(limits->first, limits->second) << "not resizable";
+  EXPECT_EQ(limits->first, (Rect{0, 0, kDialogWidth, kDialogHeight}));
+  const std::vector<long> wmIcon = x_.Cardinals(dialog, "_NET_WM_ICON");
+  ASSERT_GE(wmIcon.size(), 2u + 32 * 32);
+  EXPECT_EQ(wmIcon[0], 32);
+  EXPECT_EQ(wmIcon[1], 32);
+  int wrongIcon = 0;
+  for (int i = 0; i < 32 * 32; ++i) {
+    const auto want = icon.pixels[static_cast<std::size_t>(i)];
+    const auto got = static_cast<std::uint32_t>(wmIcon[static_cast<std::size_t>(2 + i)]);
+    if ((want >> 24) == 0 ? (got >> 24) != 0 : got != want) ++wrongIcon;
+  }
+  EXPECT_EQ(wrongIcon, 0) << "the window icon is the program's icon";
   x_.Click(1, d.left + 231, d.top + 43);  // OK
   ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000));
 
@@ -70,7 +147,7 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   EXPECT_EQ(game_.WaitForExit(Scaled(3000)), 0);
   struct stat after {};
   ASSERT_EQ(stat(game_.IniPath().c_str(), &after), 0);
-  EXPECT_EQ(game_.Ini(), kTable);
+  EXPECT_EQ(game_.Ini(), kLongerTable);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }

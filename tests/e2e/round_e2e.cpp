@@ -56,12 +56,13 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
       << "every mole rises at 353 + 35 * position";
   ASSERT_TRUE(WaitForTrace("box\ttaskmole\tモグラに笑われますぞ！", 3000));
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("taskmole").has_value(); }, 3000));
+  SleepMs(500);  // its first paint
   Shot("result-four-hits");
   EXPECT_FALSE(game_.Ini().has_value()) << "four hits score nothing";
   x_.Tap(XK_Return, 30);
   ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 3000)) << "the prompt comes back";
 
-  x_.Tap(XK_Return, 30);
+  x_.Tap(XK_KP_Enter, 30);  // either Enter key starts a round
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
   SleepMs(100);
   EXPECT_EQ(x_.Grab(x_.Geometry(*x_.FindOne("frmSCO"))), zero) << "the plate starts at 000";
@@ -70,6 +71,7 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
   ASSERT_TRUE(WaitForTrace(
       "box\ttaskmole\t1位にランクされました！！！\\n\\n今回の得点は 100 点でした。", 3000));
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("taskmole").has_value(); }, 3000));
+  SleepMs(500);
   Shot("result-perfect");
   const auto ini = game_.Ini();
   ASSERT_TRUE(ini.has_value());

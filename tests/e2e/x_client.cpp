@@ -204,6 +204,33 @@ std::vector<std::string> XClient::AtomList(XWindow w, const char* property) cons
   return out;
 }
 
+std::vector<long> XClient::Cardinals(XWindow w, const char* property) const {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(display_, w, XInternAtom(display_, property, False), 0, 1 << 20, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    XPtr<unsigned char> owned(data);
+    const auto* v = reinterpret_cast<const long*>(data);
+    out.assign(v, v + count);
+  } else if (data != nullptr) {
+    XFree(data);
+  }
+  return out;
+}
+
+std::optional<std::pair<Rect, Rect>> XClient::SizeLimits(XWindow w) const {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(display_, w, &hints, &supplied) == 0) return std::nullopt;
+  if ((hints.flags & PMinSize) == 0 || (hints.flags & PMaxSize) == 0) return std::nullopt;
+  return std::pair{Rect{0, 0, hints.min_width, hints.min_height},
+                   Rect{0, 0, hints.max_width, hints.max_height}};
+}
+
 QImage XClient::Grab(const Rect& area) const {
   const Rect s = ScreenRect();
   const Rect r{std::max(area.left, s.left), std::max(area.top, s.top),

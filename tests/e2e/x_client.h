@@ -42,6 +42,9 @@ class XClient {
   XWindow Focus() const;
   std::vector<XWindow> ClientList() const;  // the window manager's managed windows
   std::vector<std::string> AtomList(XWindow w, const char* property) const;
+  std::vector<long> Cardinals(XWindow w, const char* property) const;
+  // WM_NORMAL_HINTS: the smallest and largest size the window allows, when it says so.
+  std::optional<std::pair<Rect, Rect>> SizeLimits(XWindow w) const;
 
   QImage Grab(const Rect& area) const;  // what the screen shows there, RGB32
   void Save(const QImage& image, const std::string& path) const;
