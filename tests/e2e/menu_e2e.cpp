@@ -22,10 +22,14 @@ std::optional<std::pair<int, int>> EyeHole(const Region& shape) {
     for (int x = b.left; x < b.right; ++x) {
       if (shape.Contains(x, y)) continue;
       bool left = false, right = false, up = false, down = false;
-      for (int i = b.left; i < x; ++i) left = left || shape.Contains(i, y);
-      for (int i = x + 1; i < b.right; ++i) right = right || shape.Contains(i, y);
-      for (int j = b.top; j < y; ++j) up = up || shape.Contains(x, j);
-      for (int j = y + 1; j < b.bottom; ++j) down = down || shape.Contains(x, j);
+      for (int i = b.left; i < x; ++i)
+        left = left || shape.Contains(i, y);
+      for (int i = x + 1; i < b.right; ++i)
+        right = right || shape.Contains(i, y);
+      for (int j = b.top; j < y; ++j)
+        up = up || shape.Contains(x, j);
+      for (int j = y + 1; j < b.bottom; ++j)
+        down = down || shape.Contains(x, j);
       if (left && right && up && down) return std::pair{x, y};
     }
   }
@@ -76,10 +80,10 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   x_.Tap(XK_Down, 20);
   SleepMs(60);
   x_.Tap(XK_Right, 20);
-  EXPECT_TRUE(WaitForTrace(
-      "submenu\t1位:2026/01/02 03:04:05 : 80点 | 2位:2026/01/03 04:05:06 : 40点 | "
-      "3位:2026/01/04 05:06:07 : 20点 | 4位:(なし) | 5位:(なし)",
-      3000));
+  EXPECT_TRUE(
+      WaitForTrace("submenu\t1位:2026/01/02 03:04:05 : 80点 | 2位:2026/01/03 04:05:06 : 40点 | "
+                   "3位:2026/01/04 05:06:07 : 20点 | 4位:(なし) | 5位:(なし)",
+                   3000));
   x_.Tap(XK_Left, 20);
   SleepMs(100);
   ASSERT_NO_FATAL_FAILURE(dismiss());
