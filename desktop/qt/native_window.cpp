@@ -54,13 +54,20 @@ NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& sp
 }
 
 void NativeWindow::SetPixelGeometry(const Rect& r) {
+  const std::optional<Rect> area = desktop_.UsableArea();
+  const bool moves = r.left != rect_.left || r.top != rect_.top;
+  if (moves && isVisible() && style_ == WindowStyle::Borderless) {
+    // Until the move is done the server shows the window with the outline it has: cut it for
+    // both places first, so that no moment shows a row below the bottom line.
+    Commit(OutlineWithin(area, {rect_, r}));
+  }
   rect_ = r;
   const int w = std::max(1, r.right - r.left);
   const int h = std::max(1, r.bottom - r.top);
   canvas_.GrowTo(w, h);
   if (style_ == WindowStyle::FixedDialog) setFixedSize(w, h);
   setGeometry(r.left, r.top, w, h);
-  ApplyShape(desktop_.UsableArea());
+  ApplyShape(area);
 }
 
 void NativeWindow::SetRegion(std::optional<Region> region) {
@@ -70,16 +77,29 @@ void NativeWindow::SetRegion(std::optional<Region> region) {
 }
 
 void NativeWindow::ApplyShape(const std::optional<Rect>& usableArea) {
+  Commit(OutlineWithin(usableArea, {rect_}));
+}
+
+std::optional<std::vector<Rect>> NativeWindow::OutlineWithin(
+    const std::optional<Rect>& usableArea, std::initializer_list<Rect> places) const {
   std::optional<std::vector<Rect>> shape;
   if (region_) shape = region_->Rects();
-  if (style_ == WindowStyle::Borderless && usableArea) {
-    const Rect local{0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
-    const Rect area{usableArea->left - rect_.left, usableArea->top - rect_.top,
-                    usableArea->right - rect_.left, usableArea->bottom - rect_.top};
+  if (style_ != WindowStyle::Borderless || !usableArea) return shape;
+  const Rect local{0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
+  std::optional<Region> cut;
+  for (const Rect& place : places) {
+    const Rect area{usableArea->left - place.left, usableArea->top - place.top,
+                    usableArea->right - place.left, usableArea->bottom - place.top};
     const bool inside =
         area.left <= 0 && area.top <= 0 && area.right >= local.right && area.bottom >= local.bottom;
-    if (!inside) shape = region_.value_or(Region::FromRect(local)).Intersect(area).Rects();
+    if (inside) continue;
+    cut = cut.value_or(region_.value_or(Region::FromRect(local))).Intersect(area);
   }
+  if (cut) shape = cut->Rects();
+  return shape;
+}
+
+void NativeWindow::Commit(std::optional<std::vector<Rect>> shape) {
   if (shapeApplied_ && shape == appliedShape_) return;
   SetShape(desktop_.XDisplay(), winId(), shape);
   shapeApplied_ = true;

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,11 @@ class NativeWindow final : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The region, cut to what lies inside the usable area at each of these places.
+  std::optional<std::vector<Rect>> OutlineWithin(const std::optional<Rect>& usableArea,
+                                                 std::initializer_list<Rect> places) const;
+  void Commit(std::optional<std::vector<Rect>> shape);
+
   QtDesktop& desktop_;
   WindowId id_;
   WindowStyle style_;
