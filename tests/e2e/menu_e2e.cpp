@@ -73,6 +73,7 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   };
   ASSERT_NO_FATAL_FAILURE(dismiss());
   EXPECT_TRUE(AtPrompt());
+  EXPECT_TRUE(x_.FindViewable("frmMenu").empty()) << "the menu's holder never shows";
 
   // The submenu reads the file again each time it opens.
   game_.WriteIni(kLongerTable);
