@@ -92,17 +92,21 @@ void E2eTest::StartAtPrompt() {
 Round E2eTest::PlayRound(int hits) {
   Round round;
   const int bottom = Bottom();
-  int lastTop = bottom;
+  int lastTop = bottom, lastLeft = -1;
   const int boxes = CountTrace("box\t");
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Scaled(120000));
+  std::optional<XWindow> mole;
   while (CountTrace("box\t") == boxes && std::chrono::steady_clock::now() < until) {
-    auto mole = x_.FindOne("frmBase");
+    // The mole's window is found once: a walk of the whole tree in every look would be slow.
+    if (!mole || !x_.Viewable(*mole)) mole = x_.FindOne("frmBase");
     if (!mole) {
       SleepMs(2);
       continue;
     }
     const Rect r = x_.Geometry(*mole);
-    if (r.top < bottom && lastTop >= bottom) {
+    if (r.Empty()) continue;
+    // A new mole comes up from the bottom line, or at once in another place.
+    if (r.top < bottom && (lastTop >= bottom || r.left != lastLeft)) {
       // A new mole has come up: its place says which key hits it.
       const int pos = (r.left - kFirstMoleX) / kMoleSpacing;
       round.positions.push_back((r.left - kFirstMoleX) % kMoleSpacing == 0 ? pos : -1);
@@ -114,6 +118,7 @@ Round E2eTest::PlayRound(int hits) {
       }
     }
     lastTop = r.top;
+    lastLeft = r.left;
     SleepMs(2);
   }
   return round;

@@ -51,6 +51,8 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   x_.Click(3, m.left + hole->first, m.top + hole->second);
   SleepMs(500);
   EXPECT_EQ(CountTrace("menu\t"), 0);
+  x_.Click(1, 5, 5);  // closes whatever the desktop beneath opened (a window manager's menu)
+  SleepMs(200);
 
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
   EXPECT_TRUE(WaitForTrace("menu\tハイスコア | - | バージョン情報 | - | 終了", 100));
