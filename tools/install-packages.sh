@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for what is asked:
-#   build  the compilers, Qt 6 and the X libraries
-#   test   GoogleTest, clang-format, and the X servers and window manager the tests run on
+#   build  the compilers, Qt 6, the X libraries and GoogleTest (the presets build the tests)
+#   test   clang-format, and the X servers, window manager and panel the tests run on
 #   run    what it takes to start the game on a screen of its own
 set -euo pipefail
 packages=()
 for need in "$@"; do
   case "$need" in
     build) packages+=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxi-dev libxext-dev
-                      libxtst-dev fonts-ipafont) ;;
-    test) packages+=(libgtest-dev libgmock-dev clang-format xvfb x11-utils x11-xserver-utils
+                      libxtst-dev libgtest-dev libgmock-dev fonts-ipafont) ;;
+    test) packages+=(clang-format xvfb x11-utils x11-xserver-utils
                      openbox tint2 desktop-file-utils) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
     *) echo "unknown need: $need" >&2; exit 2 ;;
