@@ -15,13 +15,7 @@ namespace e2e {
 namespace {
 
 template <class T>
-struct XFreeDeleter {
-  void operator()(T* p) const {
-    if (p != nullptr) XFree(p);
-  }
-};
-template <class T>
-using XPtr = std::unique_ptr<T, XFreeDeleter<T>>;
+using XPtr = std::unique_ptr<T, XFreeDeleter>;
 
 void SleepMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -35,6 +29,10 @@ static int IgnoreXErrors(Display*, XErrorEvent*) {
   return 0;
 }
 
+void XFreeDeleter::operator()(void* p) const {
+  if (p != nullptr) XFree(p);
+}
+
 XClient::XClient() : display_(XOpenDisplay(nullptr)) {
   if (display_ == nullptr) throw std::runtime_error("no X display: set DISPLAY");
   XSetErrorHandler(IgnoreXErrors);
@@ -42,6 +40,20 @@ XClient::XClient() : display_(XOpenDisplay(nullptr)) {
 
 XClient::~XClient() {
   XCloseDisplay(display_);
+}
+
+XClient::Property XClient::Read(XWindow w, const char* name, unsigned long type) const {
+  Property p;
+  Atom actual = None;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, w, XInternAtom(display_, name, False), 0, 1 << 20, False, type,
+                         &actual, &p.format, &p.count, &after, &data) != Success) {
+    return Property{};
+  }
+  p.data.reset(data);
+  if (data == nullptr) p = Property{};
+  return p;
 }
 
 XWindow XClient::Root() const {
@@ -54,37 +66,18 @@ Rect XClient::ScreenRect() const {
 }
 
 Rect XClient::WorkArea() const {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const Atom workarea = XInternAtom(display_, "_NET_WORKAREA", False);
-  if (XGetWindowProperty(display_, Root(), workarea, 0, 4, False, XA_CARDINAL, &type, &format,
-                         &count, &after, &data) == Success &&
-      data != nullptr && count >= 4 && format == 32) {
-    XPtr<unsigned char> owned(data);
-    const auto* v = reinterpret_cast<const long*>(data);
-    return Rect{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
-                static_cast<int>(v[1] + v[3])};
-  }
-  if (data != nullptr) XFree(data);
-  return ScreenRect();
+  const Property p = Read(Root(), "_NET_WORKAREA", XA_CARDINAL);
+  if (p.format != 32 || p.count < 4) return ScreenRect();
+  const long* v = p.Longs();
+  return Rect{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
+              static_cast<int>(v[1] + v[3])};
 }
 
 std::string XClient::Title(XWindow w) const {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
-  if (XGetWindowProperty(display_, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr && count > 0) {
-    XPtr<unsigned char> owned(data);
-    return std::string(reinterpret_cast<const char*>(data), count);
+  const Property p = Read(w, "_NET_WM_NAME", XInternAtom(display_, "UTF8_STRING", False));
+  if (p.format == 8 && p.count > 0) {
+    return std::string(reinterpret_cast<const char*>(p.data.get()), p.count);
   }
-  if (data != nullptr) XFree(data);
   char* name = nullptr;
   if (XFetchName(display_, w, &name) != 0 && name != nullptr) {
     XPtr<char> owned(name);
@@ -164,62 +157,25 @@ XWindow XClient::Focus() const {
 }
 
 std::vector<XWindow> XClient::ClientList() const {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const Atom list = XInternAtom(display_, "_NET_CLIENT_LIST", False);
-  std::vector<XWindow> out;
-  if (XGetWindowProperty(display_, Root(), list, 0, 4096, False, XA_WINDOW, &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr) {
-    XPtr<unsigned char> owned(data);
-    const auto* v = reinterpret_cast<const Window*>(data);
-    out.assign(v, v + count);
-  } else if (data != nullptr) {
-    XFree(data);
-  }
-  return out;
+  const Property p = Read(Root(), "_NET_CLIENT_LIST", XA_WINDOW);
+  if (p.format != 32) return {};
+  return std::vector<XWindow>(p.Longs(), p.Longs() + p.count);
 }
 
 std::vector<std::string> XClient::AtomList(XWindow w, const char* property) const {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
+  const Property p = Read(w, property, XA_ATOM);
   std::vector<std::string> out;
-  if (XGetWindowProperty(display_, w, XInternAtom(display_, property, False), 0, 1024, False,
-                         XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-      data != nullptr) {
-    XPtr<unsigned char> owned(data);
-    const auto* atoms = reinterpret_cast<const Atom*>(data);
-    for (unsigned long i = 0; i < count; ++i) {
-      char* name = XGetAtomName(display_, atoms[i]);
-      XPtr<char> ownedName(name);
-      out.emplace_back(name != nullptr ? name : "");
-    }
-  } else if (data != nullptr) {
-    XFree(data);
+  for (unsigned long i = 0; p.format == 32 && i < p.count; ++i) {
+    XPtr<char> name(XGetAtomName(display_, static_cast<Atom>(p.Longs()[i])));
+    out.emplace_back(name ? name.get() : "");
   }
   return out;
 }
 
 std::vector<long> XClient::Cardinals(XWindow w, const char* property) const {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::vector<long> out;
-  if (XGetWindowProperty(display_, w, XInternAtom(display_, property, False), 0, 1 << 20, False,
-                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-      data != nullptr) {
-    XPtr<unsigned char> owned(data);
-    const auto* v = reinterpret_cast<const long*>(data);
-    out.assign(v, v + count);
-  } else if (data != nullptr) {
-    XFree(data);
-  }
-  return out;
+  const Property p = Read(w, property, XA_CARDINAL);
+  if (p.format != 32) return {};
+  return std::vector<long>(p.Longs(), p.Longs() + p.count);
 }
 
 std::optional<std::pair<Rect, Rect>> XClient::SizeLimits(XWindow w) const {

@@ -3,6 +3,7 @@
 // pixels on the screen, the focus, and XTEST keys and clicks, as a player's desktop sees them.
 #include <QImage>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ namespace e2e {
 
 using XWindow = unsigned long;
 using desktop::Rect;
+
+struct XFreeDeleter {
+  void operator()(void* p) const;
+};
 
 class XClient {
  public:
@@ -59,6 +64,15 @@ class XClient {
   void Sync() const;
 
  private:
+  // A window property's items, as the server sends them: 32-bit items arrive as longs.
+  struct Property {
+    int format = 0;
+    unsigned long count = 0;
+    std::unique_ptr<unsigned char, XFreeDeleter> data;
+    const long* Longs() const { return reinterpret_cast<const long*>(data.get()); }
+  };
+  Property Read(XWindow w, const char* name, unsigned long type) const;
+
   Display* display_;
 };
 
