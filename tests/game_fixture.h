@@ -52,6 +52,7 @@ class GameTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+  static std::string Nl() { return testing_support::kNewline; }
   void WriteIni(const std::string& text) const {
     std::ofstream(IniPath(), std::ios::binary) << text;
   }

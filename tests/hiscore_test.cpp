@@ -205,7 +205,9 @@ TEST_F(HiScoreTest, Table) {
 TEST_F(HiScoreTest, RecordHoldsScoreNameAndTimeStamp) {
   ASSERT_FALSE(fs::exists(Ini()));
   EXPECT_EQ(RegisterHiScore("100", "", RANK_HIGHER_FIRST), 1);
-  EXPECT_EQ(desktop::ReadFileBytes(Ini()), "[Data]\nHISCORE1=100,,2024/05/06 07:08:09\n");
+  const std::string nl = testing_support::kNewline;
+  EXPECT_EQ(desktop::ReadFileBytes(Ini()),
+            "[Data]" + nl + "HISCORE1=100,,2024/05/06 07:08:09" + nl);
 
   fake_.SetClock({1999, 12, 31, 23, 59, 5});
   EXPECT_EQ(RegisterHiScore("88", "mole", RANK_HIGHER_FIRST), 2);

@@ -27,7 +27,7 @@ TEST_F(GameTest, PerfectRoundRanksFirstWithOneHundred) {
   EXPECT_EQ(fake_.Boxes()[0].text,
             "1位にランクされました！！！\r\n\r\n今回の得点は 100 点でした。");
   EXPECT_EQ(fake_.Boxes()[0].title, "taskmole");
-  EXPECT_EQ(IniText(), "[Data]\nHISCORE1=100,," + StampAt(fake_.Boxes()[0].ms) + "\n");
+  EXPECT_EQ(IniText(), "[Data]" + Nl() + "HISCORE1=100,," + StampAt(fake_.Boxes()[0].ms) + Nl());
   // The moles came in the order the random source deals them, at 35-pixel steps.
   ASSERT_EQ(tapped_.size(), 25u);
   EXPECT_TRUE(std::equal(std::begin(kFirstMoles), std::end(kFirstMoles), tapped_.begin()));
@@ -66,7 +66,7 @@ TEST_P(ScoreThreshold, DecidesBetweenMockeryAndRegistration) {
     EXPECT_FALSE(IniExists());
   } else {
     EXPECT_EQ(IniText(),
-              "[Data]\nHISCORE1=" + c.score + ",," + StampAt(fake_.Boxes()[0].ms) + "\n");
+              "[Data]" + Nl() + "HISCORE1=" + c.score + ",," + StampAt(fake_.Boxes()[0].ms) + Nl());
   }
 }
 

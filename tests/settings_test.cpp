@@ -23,11 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-constexpr const char* kNewline = "\r\n";
-#else
-constexpr const char* kNewline = "\n";
-#endif
+using testing_support::kNewline;
 
 using testing_support::TempFolder;
 
@@ -167,7 +163,8 @@ TEST_F(AtomicFileTest, ReadsNothingThatIsNoFile) {
 }
 
 TEST_F(AtomicFileTest, Utf8Names) {
-  const fs::path p = desktop::PathFromUtf8((folder_.Path() / "もぐら.ini").string());
+  const std::u8string name = (folder_.Path() / fs::path(u8"もぐら.ini")).u8string();
+  const fs::path p = desktop::PathFromUtf8(std::string(name.begin(), name.end()));
   ASSERT_TRUE(desktop::ReplaceFileAtomically(p, "x"));
   EXPECT_TRUE(fs::exists(folder_.Path() / fs::path(u8"もぐら.ini")));
 }

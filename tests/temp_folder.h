@@ -10,6 +10,13 @@
 
 namespace testing_support {
 
+// The line break of a settings file the program writes afresh: the system's own.
+#ifdef _WIN32
+constexpr const char* kNewline = "\r\n";
+#else
+constexpr const char* kNewline = "\n";
+#endif
+
 class TempFolder {
  public:
   TempFolder() {

@@ -1,0 +1,16 @@
+# Tests that run Windows programs through Wine share one prefix of their own, made on first use,
+# so that no test touches the player's ~/.wine.
+set(TASKMOLE_WINEPREFIX ${PROJECT_SOURCE_DIR}/build/wine-prefix CACHE PATH
+  "The Wine prefix the tests run Windows programs in")
+
+if(NOT TEST wine.prefix)
+  add_test(NAME wine.prefix
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh ${TASKMOLE_WINEPREFIX})
+  set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300
+    RESOURCE_LOCK wine)
+endif()
+
+function(taskmole_under_wine)
+  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine
+    ENVIRONMENT "WINEPREFIX=${TASKMOLE_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+endfunction()

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Makes a 32-bit Wine prefix at the folder given (once; later calls find it ready), without the
+# Mono and Gecko installers, which would ask on screen and reach for the network.
+#   tools/wine-prefix.sh FOLDER
+set -euo pipefail
+prefix="$1"
+export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -f "$prefix/system.reg" ] && [ -f "$prefix/.taskmole-ready" ]; then
+  exit 0
+fi
+mkdir -p "$prefix"
+# wineboot needs no screen; keep it off any display that happens to be set.
+env -u DISPLAY -u WAYLAND_DISPLAY wineboot -i >"$prefix/wineboot.log" 2>&1 || {
+  cat "$prefix/wineboot.log" >&2
+  exit 1
+}
+wineserver -w
+touch "$prefix/.taskmole-ready"
+echo "Wine prefix ready: $prefix"
