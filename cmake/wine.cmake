@@ -10,7 +10,9 @@ if(NOT TEST wine.prefix)
     RESOURCE_LOCK wine)
 endif()
 
+# One Wine server for the prefix at a time: it stays tied to the X server its first program ran on.
 function(taskmole_under_wine)
-  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine
-    ENVIRONMENT "WINEPREFIX=${TASKMOLE_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT
+    WINEPREFIX=${TASKMOLE_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
 endfunction()

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "desktop/outline.h"
 #include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/x11_window.h"
 
@@ -81,21 +82,12 @@ void NativeWindow::ApplyShape(const std::optional<Rect>& usableArea) {
 
 std::optional<std::vector<Rect>> NativeWindow::OutlineWithin(
     const std::optional<Rect>& usableArea, std::initializer_list<Rect> places) const {
-  std::optional<std::vector<Rect>> shape;
-  if (region_) shape = region_->Rects();
-  if (style_ != WindowStyle::Borderless || !usableArea) return shape;
-  const Rect local{0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
-  std::optional<Region> cut;
-  for (const Rect& place : places) {
-    const Rect area{usableArea->left - place.left, usableArea->top - place.top,
-                    usableArea->right - place.left, usableArea->bottom - place.top};
-    const bool inside =
-        area.left <= 0 && area.top <= 0 && area.right >= local.right && area.bottom >= local.bottom;
-    if (inside) continue;
-    cut = cut.value_or(region_.value_or(Region::FromRect(local))).Intersect(area);
+  if (style_ != WindowStyle::Borderless) {
+    return region_ ? std::optional(region_->Rects()) : std::nullopt;
   }
-  if (cut) shape = cut->Rects();
-  return shape;
+  const std::optional<Region> outline = desktop::OutlineWithin(
+      region_, rect_.right - rect_.left, rect_.bottom - rect_.top, usableArea, places);
+  return outline ? std::optional(outline->Rects()) : std::nullopt;
 }
 
 void NativeWindow::Commit(std::optional<std::vector<Rect>> shape) {

@@ -1,18 +1,15 @@
 // The pop-up menu and the message box of the Linux desktop.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QCursor>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
-#include <cstdlib>
 #include <string>
 
 #include "desktop/qt/image_canvas.h"
 #include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/x11_window.h"
+#include "desktop/trace.h"
 
 namespace desktop::qt {
 
@@ -20,38 +17,6 @@ namespace {
 
 QString Q(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// With TASKMOLE_TRACE naming a file, each menu and box the player sees is logged there, one
-// line each, so that an end-to-end test can read texts that are only pixels on the screen.
-void Trace(std::string_view kind, std::string_view text) {
-  const char* path = std::getenv("TASKMOLE_TRACE");
-  if (path == nullptr || *path == '\0') return;
-  std::string line(kind);
-  line += '\t';
-  for (char c : text) {
-    if (c == '\n') {
-      line += "\\n";
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  line += '\n';
-  const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  if (write(fd, line.data(), line.size()) < 0) {
-    // a trace that cannot be written is no reason to stop the game
-  }
-  close(fd);
-}
-
-std::string Captions(const MenuItem& menu) {
-  std::string all;
-  for (const MenuItem& item : menu.items) {
-    if (!all.empty()) all += " | ";
-    all += item.caption;
-  }
-  return all;
 }
 
 void Build(QMenu& menu, MenuItem& tree, const std::function<void(MenuItem&)>& aboutToOpen) {

@@ -100,6 +100,7 @@ Round E2eTest::PlayRound(int hits) {
     // The mole's window is found once: a walk of the whole tree in every look would be slow.
     if (!mole || !x_.Viewable(*mole)) mole = x_.FindOne("frmBase");
     if (!mole) {
+      lastTop = bottom;  // out of sight (Wine unmaps a window with nothing left to show)
       SleepMs(2);
       continue;
     }
@@ -186,6 +187,15 @@ void E2eTest::Choose(int downs) {
   }
   ASSERT_GE(top, 0) << "no item lit up";
   x_.Click(1, m.left + (m.right - m.left) / 2, m.top + (top + bottom) / 2);
+}
+
+Rect E2eTest::ClientArea(XWindow dialog, int width, int height) {
+  const Rect r = x_.Geometry(dialog);
+  const int border = (r.right - r.left - width) / 2;
+  if (border <= 0) return r;  // the window manager's frame, if any, lies outside the window
+  // Unmanaged, Wine draws the frame inside the dialog's own X window: equal borders left, right
+  // and below, the caption above.
+  return Rect{r.left + border, r.bottom - border - height, r.right - border, r.bottom - border};
 }
 
 XWindow E2eTest::OpenVersionDialog() {

@@ -61,6 +61,8 @@ class E2eTest : public ::testing::Test {
   // reads the keyboard as a whole).
   void Choose(int downs);
   XWindow OpenVersionDialog();
+  // Where a dialog's client area of this size is on the screen.
+  Rect ClientArea(XWindow dialog, int width, int height);
 
   XClient x_;
   GameProcess game_;

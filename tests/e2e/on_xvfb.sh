@@ -16,7 +16,10 @@ done
 
 work="$(mktemp -d /tmp/taskmole-xvfb-XXXXXX)"
 pids=()
+# A Wine server outlives its programs, and stays tied to the X server they ran on.
+stop_wine() { [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true; }
 cleanup() {
+  stop_wine
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -50,4 +53,5 @@ if [ "$panel" = 1 ]; then
   done
 fi
 
+stop_wine
 "$@"

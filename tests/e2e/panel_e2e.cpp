@@ -65,8 +65,10 @@ TEST_F(Panel, GameStaysOutOfTheTaskListAndBehindThePanel) {
   const XWindow dialog = OpenVersionDialog();
   ASSERT_NE(dialog, 0u);
   SleepMs(300);
-  const auto state = x_.AtomList(dialog, "_NET_WM_STATE");
-  EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), state.end());
+  if (!x_.OverrideRedirect(dialog)) {  // an unmanaged window is in no task list anyway
+    const auto state = x_.AtomList(dialog, "_NET_WM_STATE");
+    EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), state.end());
+  }
   Shot("panel-version");
   x_.RequestClose(dialog);
   EXPECT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000));

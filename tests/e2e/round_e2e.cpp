@@ -49,7 +49,7 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
   Shot("round");
 
   const Round first = PlayRound(4);
-  ASSERT_EQ(first.positions.size(), 25u);
+  ASSERT_EQ(first.positions.size(), 25u) << ::testing::PrintToString(first.positions);
   const std::vector<int> dealt(first.positions.begin(), first.positions.begin() + 10);
   EXPECT_EQ(dealt, (std::vector<int>{7, 5, 5, 2, 3, 7, 0, 7, 8, 7}));
   EXPECT_EQ(std::count(first.positions.begin(), first.positions.end(), -1), 0)
@@ -61,13 +61,14 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
   EXPECT_FALSE(game_.Ini().has_value()) << "four hits score nothing";
   x_.Tap(XK_Return, 30);
   ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 3000)) << "the prompt comes back";
+  SleepMs(300);  // a player takes a moment too
 
   x_.Tap(XK_KP_Enter, 30);  // either Enter key starts a round
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
   SleepMs(100);
   EXPECT_EQ(x_.Grab(x_.Geometry(*x_.FindOne("frmSCO"))), zero) << "the plate starts at 000";
   const Round second = PlayRound(25);
-  EXPECT_EQ(second.positions.size(), 25u);
+  EXPECT_EQ(second.positions.size(), 25u) << ::testing::PrintToString(second.positions);
   ASSERT_TRUE(WaitForTrace(
       "box\ttaskmole\t1位にランクされました！！！\\n\\n今回の得点は 100 点でした。", 3000));
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("taskmole").has_value(); }, 3000));

@@ -1,10 +1,12 @@
 #include "tests/e2e/x_client.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -36,6 +38,10 @@ void XFreeDeleter::operator()(void* p) const {
 XClient::XClient() : display_(XOpenDisplay(nullptr)) {
   if (display_ == nullptr) throw std::runtime_error("no X display: set DISPLAY");
   XSetErrorHandler(IgnoreXErrors);
+  // Keypad digits are digits only with NumLock on, as on Windows: a player plays with it on.
+  const unsigned int numLock = XkbKeysymToModifiers(display_, XK_Num_Lock);
+  if (numLock != 0) XkbLockModifiers(display_, XkbUseCoreKbd, numLock, numLock);
+  XSync(display_, False);
 }
 
 XClient::~XClient() {

@@ -1,0 +1,19 @@
+#pragma once
+// The outline a top-level window may show: its region cut to the usable area of the screen.
+// On Windows the taskbar covers what lies below the bottom line; where a panel does not, or the
+// window stacks above it, the cut keeps a rising mole hidden all the same.
+#include <initializer_list>
+#include <optional>
+
+#include "desktop/region.h"
+
+namespace desktop {
+
+// `region` is in window pixels (nullopt: the whole window); `places` are where the window is,
+// in screen pixels: its old and new place while it moves, so that neither shows a row below
+// the line. The region comes back untouched when every place lies inside the usable area.
+std::optional<Region> OutlineWithin(const std::optional<Region>& region, int width, int height,
+                                    const std::optional<Rect>& usableArea,
+                                    std::initializer_list<Rect> places);
+
+}  // namespace desktop

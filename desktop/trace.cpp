@@ -1,0 +1,36 @@
+#include "desktop/trace.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "desktop/atomic_file.h"
+
+namespace desktop {
+
+void Trace(std::string_view kind, std::string_view text) {
+  const char* path = std::getenv("TASKMOLE_TRACE");
+  if (path == nullptr || *path == '\0') return;
+  std::string line(kind);
+  line += '\t';
+  for (char c : text) {
+    if (c == '\n') {
+      line += "\\n";
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  line += '\n';
+  // A trace that cannot be written is no reason to stop the game.
+  std::ofstream(PathFromUtf8(path), std::ios::binary | std::ios::app) << line;
+}
+
+std::string Captions(const MenuItem& menu) {
+  std::string all;
+  for (const MenuItem& item : menu.items) {
+    if (!all.empty()) all += " | ";
+    all += item.caption;
+  }
+  return all;
+}
+
+}  // namespace desktop

@@ -1,0 +1,16 @@
+#pragma once
+// With TASKMOLE_TRACE naming a file, the front ends log each menu and box the player sees there,
+// one line each, so that an end-to-end test can read texts that are only pixels on the screen.
+#include <string>
+#include <string_view>
+
+#include "desktop/platform.h"
+
+namespace desktop {
+
+// `kind<TAB>text`, a line break in the text written as \n, a carriage return dropped.
+void Trace(std::string_view kind, std::string_view text);
+// The captions of a menu's items, joined by " | "; a separator reads "-".
+std::string Captions(const MenuItem& menu);
+
+}  // namespace desktop

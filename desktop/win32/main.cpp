@@ -1,0 +1,12 @@
+// The Windows desktop's entry point: the game on user32 and GDI.
+#include "desktop/win32/system.h"
+
+#include "desktop/win32/win32_desktop.h"
+#include "game/game_state.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  desktop::win32::Win32Desktop desk(instance);
+  desktop::SetPlatform(&desk);
+  game::Main();
+  return 0;
+}

@@ -1,0 +1,294 @@
+#include "desktop/win32/native_window.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "desktop/outline.h"
+#include "desktop/win32/wide.h"
+#include "desktop/win32/win32_desktop.h"
+
+namespace desktop::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"taskmoleForm";
+
+DWORD StyleFor(WindowStyle style) {
+  switch (style) {
+    case WindowStyle::Borderless:
+      return WS_POPUP | WS_CLIPCHILDREN;
+    case WindowStyle::FixedDialog:
+      return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    case WindowStyle::Child:
+      return WS_CHILD | WS_CLIPSIBLINGS;
+  }
+  return WS_POPUP;
+}
+
+DWORD ExStyleFor(WindowStyle style) {
+  switch (style) {
+    case WindowStyle::Borderless:
+      return WS_EX_TOOLWINDOW;  // out of the taskbar and Alt+Tab; not topmost
+    case WindowStyle::FixedDialog:
+      return WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    case WindowStyle::Child:
+      return 0;
+  }
+  return 0;
+}
+
+// An icon from a picture: its alpha says what is transparent, the mask says the same for
+// displays without alpha.
+HICON MakeIcon(const Picture& picture) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = picture.width;
+  info.bmiHeader.biHeight = -picture.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  UniqueBitmap color(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!color || bits == nullptr) return nullptr;
+  std::memcpy(bits, picture.pixels.data(), picture.pixels.size() * sizeof(Argb));
+  // One bit a pixel, rows padded to 16 bits; a set bit is transparent.
+  const int stride = (picture.width + 15) / 16 * 2;
+  std::vector<std::uint8_t> maskBits(static_cast<std::size_t>(stride * picture.height), 0);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if ((picture.At(x, y) >> 24) == 0) {
+        maskBits[static_cast<std::size_t>(y * stride + x / 8)] |=
+            static_cast<std::uint8_t>(0x80 >> (x % 8));
+      }
+    }
+  }
+  UniqueBitmap mask(CreateBitmap(picture.width, picture.height, 1, 1, maskBits.data()));
+  ICONINFO icon{};
+  icon.fIcon = TRUE;
+  icon.hbmMask = mask.get();
+  icon.hbmColor = color.get();
+  return CreateIconIndirect(&icon);  // copies both bitmaps
+}
+
+bool OnScreen(const Rect& r) {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int bottom = top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  return r.left < right && r.right > left && r.top < bottom && r.bottom > top;
+}
+
+}  // namespace
+
+void NativeWindow::RegisterClass(HINSTANCE instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &NativeWindow::Proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  wc.lpszClassName = kClassName;
+  RegisterClassExW(&wc);
+}
+
+NativeWindow::NativeWindow(Win32Desktop& desktop, WindowId id, const WindowSpec& spec, HWND parent,
+                           HWND owner)
+    : desktop_(desktop), id_(id), style_(spec.style), events_(spec.events) {
+  // A borderless form shows no caption; its title stays the form's name, by which tools and
+  // tests find it.
+  const std::wstring title =
+      Wide(style_ == WindowStyle::FixedDialog ? spec.caption : std::string(spec.name));
+  hwnd_ = CreateWindowExW(ExStyleFor(style_), kClassName, title.c_str(), StyleFor(style_), 0, 0, 1,
+                          1, style_ == WindowStyle::Child ? parent : owner, nullptr,
+                          GetModuleHandleW(nullptr), this);
+  image_.GrowTo(1, 1);
+}
+
+NativeWindow::~NativeWindow() {
+  Destroy();
+}
+
+void NativeWindow::Destroy() {
+  if (hwnd_ != nullptr && IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
+  hwnd_ = nullptr;
+}
+
+void NativeWindow::SetPixelGeometry(const Rect& r) {
+  const int w = std::max(1, r.right - r.left);
+  const int h = std::max(1, r.bottom - r.top);
+  image_.GrowTo(w, h);
+  if (hwnd_ == nullptr) {
+    rect_ = r;
+    return;
+  }
+  const bool moves = r.left != rect_.left || r.top != rect_.top;
+  if (moves && IsWindowVisible(hwnd_) && style_ == WindowStyle::Borderless) {
+    // Until the move is done the window shows the outline it has: cut it for both places
+    // first, so that no moment shows a row below the bottom line.
+    Commit(OutlineAt({rect_, r}));
+  }
+  rect_ = r;
+  RECT outer{r.left, r.top, r.left + w, r.top + h};
+  if (style_ == WindowStyle::FixedDialog) {
+    // The form's size is its client area; the frame goes round it.
+    AdjustWindowRectEx(&outer, StyleFor(style_), FALSE, ExStyleFor(style_));
+  }
+  SetWindowPos(hwnd_, nullptr, outer.left, outer.top, outer.right - outer.left,
+               outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  Commit(OutlineAt({rect_}));
+  if (activateOnScreen_ && OnScreen(rect_)) {
+    activateOnScreen_ = false;
+    TakeKeyboard(hwnd_);
+  } else if (style_ != WindowStyle::Child && !OnScreen(rect_) && GetForegroundWindow() == hwnd_) {
+    desktop_.ArmRefocus();  // gone below the edge with the keyboard, which Wine then loses
+  }
+}
+
+bool NativeWindow::Seen() const {
+  return hwnd_ != nullptr && IsWindowVisible(hwnd_) && OnScreen(rect_);
+}
+
+void NativeWindow::ShowActive() {
+  if (hwnd_ == nullptr) return;
+  ShowWindow(hwnd_, SW_SHOW);
+  // Shown and active, so that the player's keys go to the game and to no other program. A
+  // window waiting below the screen's edge is activated once it rises into view: Wine keeps
+  // such a window off the X server, which cannot give it the keyboard there.
+  activateOnScreen_ = !OnScreen(rect_);
+  if (!activateOnScreen_) TakeKeyboard(hwnd_);
+}
+
+bool NativeWindow::SetRegion(const std::optional<Region>& region) {
+  region_ = region;
+  return Commit(OutlineAt({rect_}));
+}
+
+void NativeWindow::ReapplyOutline() {
+  Commit(OutlineAt({rect_}));
+}
+
+std::optional<Region> NativeWindow::OutlineAt(std::initializer_list<Rect> places) const {
+  if (style_ != WindowStyle::Borderless) return region_;
+  RECT work{};
+  std::optional<Rect> area;
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    area = Rect{work.left, work.top, work.right, work.bottom};
+  }
+  return OutlineWithin(region_, rect_.right - rect_.left, rect_.bottom - rect_.top, area, places);
+}
+
+bool NativeWindow::Commit(const std::optional<Region>& outline) {
+  if (hwnd_ == nullptr) return false;
+  if (outlineApplied_ && outline == appliedOutline_) return true;
+  if (!outline) {
+    if (SetWindowRgn(hwnd_, nullptr, TRUE) == 0) return false;
+  } else {
+    UniqueRegion handle = MakeRegion(*outline);
+    if (!handle || SetWindowRgn(hwnd_, handle.get(), TRUE) == 0) return false;
+    handle.release();  // the window owns it now
+  }
+  outlineApplied_ = true;
+  appliedOutline_ = outline;
+  return true;
+}
+
+void NativeWindow::SetIcon(const Picture& icon) {
+  bigIcon_.reset(MakeIcon(icon));
+  if (hwnd_ == nullptr || !bigIcon_) return;
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(bigIcon_.get()));
+}
+
+LRESULT CALLBACK NativeWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    auto* self = static_cast<NativeWindow*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = hwnd_;
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // the image covers everything
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_LBUTTONDOWN:
+      MouseDown(1, wParam, lParam);
+      return 0;
+    case WM_RBUTTONDOWN:
+      MouseDown(2, wParam, lParam);
+      return 0;
+    case WM_MBUTTONDOWN:
+      MouseDown(4, wParam, lParam);
+      return 0;
+    case WM_CLOSE:
+      // The runtime decides, and destroys the window itself.
+      if (events_ != nullptr && desktop_.AcceptsInput(id_)) {
+        auto scope = desktop_.EnterHandler();
+        events_->CloseRequested();
+      }
+      return 0;
+    case WM_COMMAND:
+      if (lParam != 0 && HIWORD(wParam) == BN_CLICKED) {
+        desktop_.ButtonClicked(reinterpret_cast<HWND>(lParam));
+      }
+      return 0;  // Esc's IDCANCEL does nothing: the dialog has no cancel button
+    case DM_GETDEFID:
+      return defaultButton_ != 0 ? MAKELRESULT(defaultButton_, DC_HASDEFID) : 0;
+    case WM_SETFOCUS:
+      if (HWND button = defaultButton_ != 0 ? GetDlgItem(hwnd, defaultButton_) : nullptr) {
+        SetFocus(button);
+        return 0;
+      }
+      break;
+    case WM_SETTINGCHANGE:
+      if (wParam == SPI_SETWORKAREA) ReapplyOutline();  // the taskbar moved or changed size
+      break;
+    case WM_INITMENUPOPUP:
+      desktop_.MenuOpening(reinterpret_cast<HMENU>(wParam));
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void NativeWindow::Paint() {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(hwnd_, &ps);
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const int w = client.right, h = client.bottom;
+  // The overlay goes on a copy, so that windowless controls never stick to the image.
+  frame_.CopyFrom(image_, w, h);
+  if (events_ != nullptr) {
+    auto scope = desktop_.EnterHandler();
+    events_->PaintOverlay(frame_);
+  }
+  GdiFlush();
+  BitBlt(dc, 0, 0, w, h, frame_.Dc(), 0, 0, SRCCOPY);
+  EndPaint(hwnd_, &ps);
+}
+
+void NativeWindow::MouseDown(int button, WPARAM keys, LPARAM at) {
+  if (events_ == nullptr || !desktop_.AcceptsInput(id_)) return;
+  const int shift = ((keys & MK_SHIFT) != 0 ? 1 : 0) | ((keys & MK_CONTROL) != 0 ? 2 : 0) |
+                    (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+  auto scope = desktop_.EnterHandler();
+  events_->MouseDown(button, shift, GET_X_LPARAM(at), GET_Y_LPARAM(at));
+}
+
+}  // namespace desktop::win32

@@ -1,0 +1,68 @@
+#pragma once
+// One native window of the Windows desktop: a form (borderless or a fixed dialog) or a picture
+// box inside one, with its persistent image and outline.
+#include "desktop/win32/system.h"
+
+#include <initializer_list>
+#include <optional>
+
+#include "desktop/platform.h"
+#include "desktop/win32/dib_canvas.h"
+#include "desktop/win32/gdi.h"
+
+namespace desktop::win32 {
+
+class Win32Desktop;
+
+class NativeWindow {
+ public:
+  NativeWindow(Win32Desktop& desktop, WindowId id, const WindowSpec& spec, HWND parent, HWND owner);
+  ~NativeWindow();
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+
+  static void RegisterClass(HINSTANCE instance);
+
+  HWND Hwnd() const { return hwnd_; }
+  WindowId Id() const { return id_; }
+  WindowStyle Style() const { return style_; }
+  DibCanvas& Image() { return image_; }
+
+  void SetPixelGeometry(const Rect& r);  // the client area, in screen or parent pixels
+  // false when the system refuses the region.
+  bool SetRegion(const std::optional<Region>& region);
+  void SetIcon(const Picture& icon);
+  void ReapplyOutline();
+  // Shows the window and makes it the active one: at once, or as soon as it comes on screen.
+  void ShowActive();
+  bool Seen() const;  // shown, and at least partly on the screen
+  void SetDefaultButton(int controlId) { defaultButton_ = controlId; }
+  // The window goes now; this object stays until no handler of it is running.
+  void Destroy();
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Paint();
+  void MouseDown(int button, WPARAM keys, LPARAM at);
+  // The region as the window shows it at these places: cut to the usable area of the screen.
+  std::optional<Region> OutlineAt(std::initializer_list<Rect> places) const;
+  bool Commit(const std::optional<Region>& outline);
+
+  Win32Desktop& desktop_;
+  WindowId id_;
+  WindowStyle style_;
+  WindowEvents* events_;
+  HWND hwnd_ = nullptr;
+  DibCanvas image_;
+  DibCanvas frame_;  // the image with the windowless controls over it, as last painted
+  Rect rect_{};
+  std::optional<Region> region_;
+  bool outlineApplied_ = false;
+  std::optional<Region> appliedOutline_;
+  UniqueIcon bigIcon_, smallIcon_;
+  int defaultButton_ = 0;
+  bool activateOnScreen_ = false;
+};
+
+}  // namespace desktop::win32

@@ -1,0 +1,318 @@
+#include "desktop/win32/win32_desktop.h"
+
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <string>
+#include "desktop/trace.h"
+#include "desktop/win32/dib_canvas.h"
+#include "desktop/win32/native_window.h"
+#include "desktop/win32/wide.h"
+
+namespace desktop::win32 {
+
+Win32Desktop::Win32Desktop(HINSTANCE instance) : instance_(instance) {
+  NativeWindow::RegisterClass(instance_);
+  owner_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"taskmole", WS_POPUP, 0, 0, 0, 0, nullptr,
+                           nullptr, instance_, nullptr);
+  // The default timer resolution makes Sleep(20) last 31 ms; a pass must last 20.
+  timerRaised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+}
+
+Win32Desktop::~Win32Desktop() {
+  windows_.clear();
+  retired_.clear();
+  if (owner_ != nullptr) ::DestroyWindow(owner_);
+  if (timerRaised_) timeEndPeriod(1);
+}
+
+NativeWindow* Win32Desktop::Find(WindowId w) const {
+  auto it = windows_.find(w);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+HWND Win32Desktop::HwndOf(WindowId w) const {
+  if (NativeWindow* win = Find(w)) return win->Hwnd();
+  auto it = buttons_.find(w);
+  return it == buttons_.end() ? nullptr : it->second.hwnd;
+}
+
+WindowId Win32Desktop::CreateWindow(const WindowSpec& spec) {
+  const WindowId id = nextId_++;
+  const HWND parent = spec.style == WindowStyle::Child ? HwndOf(spec.parent) : nullptr;
+  const HWND owner = spec.style == WindowStyle::FixedDialog ? owner_ : nullptr;
+  windows_[id] = std::make_unique<NativeWindow>(*this, id, spec, parent, owner);
+  return id;
+}
+
+void Win32Desktop::DestroyWindow(WindowId w) {
+  if (auto b = buttons_.find(w); b != buttons_.end()) {
+    if (IsWindow(b->second.hwnd)) ::DestroyWindow(b->second.hwnd);
+    buttons_.erase(b);
+    return;
+  }
+  auto it = windows_.find(w);
+  if (it == windows_.end()) return;
+  std::unique_ptr<NativeWindow> win = std::move(it->second);
+  windows_.erase(it);
+  shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
+  if (win->Style() != WindowStyle::Child) ArmRefocus();
+  win->Destroy();
+  // Its handler may be running right now: the object goes once that is over.
+  retired_.push_back(std::move(win));
+  if (handlerDepth_ == 0) DeleteRetired();
+}
+
+void Win32Desktop::DeleteRetired() {
+  retired_.clear();
+}
+
+void Win32Desktop::SetGeometry(WindowId w, const Rect& r) {
+  if (NativeWindow* win = Find(w)) win->SetPixelGeometry(r);
+}
+
+bool Win32Desktop::SetRegion(WindowId w, const std::optional<Region>& region) {
+  NativeWindow* win = Find(w);
+  return win != nullptr && win->SetRegion(region);
+}
+
+void Win32Desktop::Show(WindowId w) {
+  NativeWindow* win = Find(w);
+  if (win == nullptr || win->Hwnd() == nullptr) return;
+  if (win->Style() == WindowStyle::Child) {
+    ShowWindow(win->Hwnd(), SW_SHOWNA);
+    return;
+  }
+  win->ShowActive();
+  shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
+  shown_.push_back(w);
+}
+
+void Win32Desktop::Hide(WindowId w) {
+  if (NativeWindow* win = Find(w); win != nullptr && win->Hwnd() != nullptr) {
+    ShowWindow(win->Hwnd(), SW_HIDE);
+    if (win->Style() != WindowStyle::Child) ArmRefocus();
+  }
+}
+
+void Win32Desktop::SetCaption(WindowId w, std::string_view caption) {
+  NativeWindow* win = Find(w);
+  if (win != nullptr && win->Style() == WindowStyle::FixedDialog && win->Hwnd() != nullptr) {
+    SetWindowTextW(win->Hwnd(), Wide(caption).c_str());
+  }
+}
+
+void Win32Desktop::SetIcon(WindowId w, const Picture& icon) {
+  if (NativeWindow* win = Find(w)) win->SetIcon(icon);
+}
+
+Canvas& Win32Desktop::Image(WindowId w) {
+  if (NativeWindow* win = Find(w)) return win->Image();
+  static DibCanvas nowhere;  // drawing on a window that is gone draws on nothing
+  return nowhere;
+}
+
+void Win32Desktop::Invalidate(WindowId w) {
+  if (NativeWindow* win = Find(w); win != nullptr && win->Hwnd() != nullptr) {
+    InvalidateRect(win->Hwnd(), nullptr, FALSE);
+  }
+}
+
+WindowId Win32Desktop::CreateButton(WindowId parent, const Rect& r, std::string_view caption,
+                                    bool isDefault, std::function<void()> onClick) {
+  NativeWindow* owner = Find(parent);
+  if (owner == nullptr || owner->Hwnd() == nullptr) return 0;
+  const WindowId id = nextId_++;
+  const DWORD style =
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+  HWND button = CreateWindowExW(
+      0, L"BUTTON", Wide(caption).c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+      owner->Hwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance_, nullptr);
+  if (button == nullptr) return 0;
+  SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(Font{})), FALSE);
+  if (isDefault) owner->SetDefaultButton(static_cast<int>(id));
+  buttons_[id] = Button{button, std::make_shared<std::function<void()>>(std::move(onClick))};
+  return id;
+}
+
+void Win32Desktop::ButtonClicked(HWND button) {
+  for (auto& [id, b] : buttons_) {
+    if (b.hwnd != button) continue;
+    auto handler = b.onClick;  // the click may destroy the button that holds it
+    auto scope = EnterHandler();
+    if (handler && *handler) (*handler)();
+    return;
+  }
+}
+
+void Win32Desktop::RunModal(WindowId dialog, const std::function<bool()>& stillOpen) {
+  modal_.push_back(dialog);
+  while (stillOpen()) {
+    WaitMessage();
+    ProcessPendingEvents();
+  }
+  modal_.pop_back();
+}
+
+bool Win32Desktop::AcceptsInput(WindowId w) const {
+  if (modal_.empty()) return true;
+  HWND dialog = HwndOf(modal_.back());
+  HWND hwnd = HwndOf(w);
+  return hwnd != nullptr && (hwnd == dialog || IsChild(dialog, hwnd));
+}
+
+bool Win32Desktop::Dispatch(MSG& msg) {
+  if (!modal_.empty()) {
+    // Enter clicks the default button; Tab moves between the controls.
+    HWND dialog = HwndOf(modal_.back());
+    if (dialog != nullptr && IsDialogMessageW(dialog, &msg)) return true;
+  }
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+  return true;
+}
+
+void Win32Desktop::ProcessPendingEvents() {
+  if (handlerDepth_ == 0) DeleteRetired();
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    Dispatch(msg);
+  }
+  Refocus();
+}
+
+bool Win32Desktop::IsOurs(HWND hwnd) const {
+  if (hwnd == nullptr) return false;
+  for (const auto& [id, win] : windows_) {
+    if (win->Hwnd() == hwnd) return true;
+  }
+  return false;
+}
+
+void Win32Desktop::ArmRefocus() {
+  refocusFrom_ = timeGetTime();
+  refocusTries_ = 0;
+}
+
+void Win32Desktop::Refocus() {
+  // A few tries over the next moments: a window manager takes the focus when it notices that
+  // the window which had it is gone, which may be after the first try.
+  static constexpr DWORD kTries[] = {20, 100, 250, 500};
+  if (refocusTries_ >= std::size(kTries) || timeGetTime() - refocusFrom_ < kTries[refocusTries_]) {
+    return;
+  }
+  ++refocusTries_;
+  const HWND foreground = GetForegroundWindow();
+  if (foreground != nullptr && foreground != GetDesktopWindow() && !IsOurs(foreground)) {
+    return;  // the player has gone to another program
+  }
+  for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+    NativeWindow* win = Find(*it);
+    if (win != nullptr && win->Seen()) {
+      TakeKeyboard(win->Hwnd());
+      return;
+    }
+  }
+}
+
+void TakeKeyboard(HWND hwnd) {
+  SetForegroundWindow(hwnd);
+  // Handed over afresh even where the window has it already: Wine then gives it the X focus
+  // again, which a window manager may have taken meanwhile.
+  SetFocus(nullptr);
+  SetFocus(hwnd);
+}
+
+void Win32Desktop::WaitForEvents(int maxMs) {
+  MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::max(0, maxMs)), QS_ALLINPUT,
+                              MWMO_INPUTAVAILABLE);
+  ProcessPendingEvents();
+}
+
+void Win32Desktop::Sleep(int ms) {
+  ::Sleep(static_cast<DWORD>(std::max(0, ms)));
+}
+
+std::uint32_t Win32Desktop::Tick() {
+  // Milliseconds since the system started, wrapping at 2^32 like GetTickCount, but to the
+  // millisecond now that the resolution is raised (GetTickCount steps by 15.6 ms).
+  return timeGetTime();
+}
+
+LocalTime Win32Desktop::Now() {
+  SYSTEMTIME t{};
+  GetLocalTime(&t);
+  return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+std::int16_t Win32Desktop::AsyncKeyState(int virtualKey) {
+  return GetAsyncKeyState(virtualKey);
+}
+
+ScreenInfo Win32Desktop::Screen() {
+  ScreenInfo s;
+  s.widthPx = GetSystemMetrics(SM_CXSCREEN);
+  s.heightPx = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  const int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
+  const int dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (dpiX > 0) s.twipsPerPixelX = 1440.0f / static_cast<float>(dpiX);
+  if (dpiY > 0) s.twipsPerPixelY = 1440.0f / static_cast<float>(dpiY);
+  return s;
+}
+
+int Win32Desktop::SystemMetric(int index) {
+  const int metric = GetSystemMetrics(index);
+  if (index != kSmCyFullScreen) return metric;
+  // Windows gives the work area's height less a caption. Wine gives more than the screen
+  // (779 on a 768-pixel one, panel or none): never more than the work area leaves.
+  RECT work{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return metric;
+  return std::min<int>(metric, work.bottom - work.top - GetSystemMetrics(SM_CYCAPTION));
+}
+
+AppInfo Win32Desktop::App() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) {
+      path.clear();
+      break;
+    }
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  AppInfo app;
+  app.separator = '\\';
+  const std::size_t slash = path.find_last_of(L"\\/");
+  std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash);
+  if (folder.size() == 2 && folder[1] == L':') folder += L'\\';  // a drive's root keeps its slash
+  std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  if (const std::size_t dot = file.find_last_of(L'.'); dot != std::wstring::npos) {
+    file.resize(dot);
+  }
+  app.folder = Utf8(folder);
+  app.exeName = file.empty() ? "taskmole" : Utf8(file);
+  return app;
+}
+
+std::string Win32Desktop::ToAnsi(std::string_view utf8) {
+  return AnsiFromUtf8(utf8);
+}
+
+std::string Win32Desktop::FromAnsi(std::string_view ansi) {
+  return Utf8FromAnsi(ansi);
+}
+
+void Win32Desktop::EndProcess() {
+  if (timerRaised_) timeEndPeriod(1);
+  ExitProcess(0);
+}
+
+}  // namespace desktop::win32

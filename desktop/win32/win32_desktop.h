@@ -1,0 +1,107 @@
+#pragma once
+// The Windows desktop: user32 windows and menus, GDI images and regions, the system's key state
+// and clock.
+#include "desktop/win32/system.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "desktop/platform.h"
+
+namespace desktop::win32 {
+
+class NativeWindow;
+
+// Makes the window the active one, with the keyboard.
+void TakeKeyboard(HWND hwnd);
+
+class Win32Desktop final : public Platform {
+ public:
+  explicit Win32Desktop(HINSTANCE instance);
+  ~Win32Desktop() override;
+
+  WindowId CreateWindow(const WindowSpec& spec) override;
+  void DestroyWindow(WindowId w) override;
+  void SetGeometry(WindowId w, const Rect& r) override;
+  bool SetRegion(WindowId w, const std::optional<Region>& region) override;
+  void Show(WindowId w) override;
+  void Hide(WindowId w) override;
+  void SetCaption(WindowId w, std::string_view caption) override;
+  void SetIcon(WindowId w, const Picture& icon) override;
+  Canvas& Image(WindowId w) override;
+  void Invalidate(WindowId w) override;
+  WindowId CreateButton(WindowId parent, const Rect& r, std::string_view caption, bool isDefault,
+                        std::function<void()> onClick) override;
+
+  int PopupMenu(WindowId owner, MenuItem& root,
+                const std::function<void(MenuItem& submenu)>& aboutToOpen) override;
+  void MessageBox(std::string_view text, std::string_view title) override;
+  void RunModal(WindowId dialog, const std::function<bool()>& stillOpen) override;
+
+  void ProcessPendingEvents() override;
+  void WaitForEvents(int maxMs) override;
+  void Sleep(int ms) override;
+  std::uint32_t Tick() override;
+  LocalTime Now() override;
+  std::int16_t AsyncKeyState(int virtualKey) override;
+  ScreenInfo Screen() override;
+  int SystemMetric(int index) override;
+  AppInfo App() override;
+  std::string ToAnsi(std::string_view utf8) override;
+  std::string FromAnsi(std::string_view ansi) override;
+  [[noreturn]] void EndProcess() override;
+
+  // For the windows.
+  bool AcceptsInput(WindowId w) const;
+  void ButtonClicked(HWND button);
+  void ArmRefocus();
+  // The submenu about to open, from WM_INITMENUPOPUP.
+  void MenuOpening(HMENU menu);
+
+  // While the runtime runs inside a window's handler, no window object may be deleted under it.
+  class HandlerScope {
+   public:
+    explicit HandlerScope(int& depth) : depth_(depth) { ++depth_; }
+    ~HandlerScope() { --depth_; }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+   private:
+    int& depth_;
+  };
+  HandlerScope EnterHandler() { return HandlerScope(handlerDepth_); }
+
+ private:
+  struct Button {
+    HWND hwnd = nullptr;
+    std::shared_ptr<std::function<void()>> onClick;
+  };
+  struct OpenMenu;
+
+  NativeWindow* Find(WindowId w) const;
+  HWND HwndOf(WindowId w) const;
+  bool Dispatch(MSG& msg);
+  void DeleteRetired();
+  bool IsOurs(HWND hwnd) const;
+  // When a window of the game that may hold the keyboard closes, the keyboard should go back
+  // to the game's window shown last. Windows sees to that; under Wine a window manager may take
+  // the X focus for itself a moment later, and keys would no longer reach the game.
+  void Refocus();
+
+  HINSTANCE instance_;
+  HWND owner_ = nullptr;  // hidden: owns the dialogs, so that none of them is in the taskbar
+  std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
+  std::map<WindowId, Button> buttons_;
+  std::vector<std::unique_ptr<NativeWindow>> retired_;
+  std::vector<WindowId> modal_;
+  OpenMenu* openMenu_ = nullptr;
+  std::vector<WindowId> shown_;  // top-level windows, the one shown last at the back
+  DWORD refocusFrom_ = 0;
+  std::size_t refocusTries_ = 4;  // none pending
+  WindowId nextId_ = 1;
+  int handlerDepth_ = 0;
+  bool timerRaised_ = false;
+};
+
+}  // namespace desktop::win32

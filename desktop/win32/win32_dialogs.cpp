@@ -1,0 +1,90 @@
+// The pop-up menu and the message box of the Windows desktop.
+#include <utility>
+#include <vector>
+
+#include "desktop/trace.h"
+#include "desktop/win32/gdi.h"
+#include "desktop/win32/wide.h"
+#include "desktop/win32/win32_desktop.h"
+
+namespace desktop::win32 {
+
+struct Win32Desktop::OpenMenu {
+  std::vector<std::pair<HMENU, MenuItem*>> submenus;
+  const std::function<void(MenuItem&)>* aboutToOpen = nullptr;
+};
+
+namespace {
+
+// The items of a menu node appended to a native menu; submenus are owned by their parent menu.
+void Build(HMENU menu, MenuItem& tree, std::vector<std::pair<HMENU, MenuItem*>>& submenus) {
+  for (MenuItem& item : tree.items) {
+    if (item.separator) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    } else if (!item.items.empty()) {
+      HMENU sub = CreatePopupMenu();
+      Build(sub, item, submenus);
+      submenus.emplace_back(sub, &item);
+      AppendMenuW(menu, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
+                  Wide(item.caption).c_str());
+    } else {
+      AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.id), Wide(item.caption).c_str());
+    }
+  }
+}
+
+}  // namespace
+
+int Win32Desktop::PopupMenu(WindowId owner, MenuItem& root,
+                            const std::function<void(MenuItem& submenu)>& aboutToOpen) {
+  HWND hwnd = HwndOf(owner);
+  if (hwnd == nullptr) hwnd = owner_;
+  OpenMenu open;
+  open.aboutToOpen = &aboutToOpen;
+  UniqueMenu menu(CreatePopupMenu());
+  Build(menu.get(), root, open.submenus);
+  Trace("menu", Captions(root));
+  OpenMenu* outer = std::exchange(openMenu_, &open);
+  POINT at{};
+  GetCursorPos(&at);
+  // The owner must be in the foreground, or the menu would not close when the player clicks
+  // elsewhere.
+  SetForegroundWindow(hwnd);
+  const int chosen = static_cast<int>(
+      TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
+                     at.x, at.y, 0, hwnd, nullptr));
+  PostMessageW(hwnd, WM_NULL, 0, 0);
+  openMenu_ = outer;
+  return chosen;
+}
+
+void Win32Desktop::MenuOpening(HMENU menu) {
+  if (openMenu_ == nullptr) return;
+  for (auto& [handle, item] : openMenu_->submenus) {
+    if (handle != menu) continue;
+    (*openMenu_->aboutToOpen)(*item);
+    // The hook may have rewritten the captions; the native items follow them in order.
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count && i < static_cast<int>(item->items.size()); ++i) {
+      const MenuItem& child = item->items[static_cast<std::size_t>(i)];
+      if (child.separator) continue;
+      std::wstring caption = Wide(child.caption);
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_STRING;
+      info.dwTypeData = caption.data();
+      SetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    }
+    Trace("submenu", Captions(*item));
+    return;
+  }
+}
+
+void Win32Desktop::MessageBox(std::string_view text, std::string_view title) {
+  Trace("box", std::string(title) + '\t' + std::string(text));
+  // Task-modal: every window of the game waits until the player closes it.
+  MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_TASKMODAL);
+  ArmRefocus();
+}
+
+}  // namespace desktop::win32
