@@ -141,7 +141,9 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
     activateOnScreen_ = false;
     TakeKeyboard(hwnd_);
   } else if (style_ != WindowStyle::Child && !OnScreen(rect_) && GetForegroundWindow() == hwnd_) {
-    desktop_.ArmRefocus();  // gone below the edge with the keyboard, which Wine then loses
+    // Gone below the edge with the keyboard: Wine takes such a window off the X server, and
+    // keys pressed meanwhile would reach no window of the game.
+    desktop_.PassKeyboardOn(id_);
   }
 }
 

@@ -208,20 +208,24 @@ void Win32Desktop::Refocus() {
   if (foreground != nullptr && foreground != GetDesktopWindow() && !IsOurs(foreground)) {
     return;  // the player has gone to another program
   }
+  PassKeyboardOn(0, true);
+}
+
+void Win32Desktop::PassKeyboardOn(WindowId from, bool afresh) {
   for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
-    NativeWindow* win = Find(*it);
+    NativeWindow* win = *it != from ? Find(*it) : nullptr;
     if (win != nullptr && win->Seen()) {
-      TakeKeyboard(win->Hwnd());
+      TakeKeyboard(win->Hwnd(), afresh);
       return;
     }
   }
 }
 
-void TakeKeyboard(HWND hwnd) {
+void TakeKeyboard(HWND hwnd, bool afresh) {
   SetForegroundWindow(hwnd);
-  // Handed over afresh even where the window has it already: Wine then gives it the X focus
-  // again, which a window manager may have taken meanwhile.
-  SetFocus(nullptr);
+  // Afresh, even where the window has it already: Wine then gives it the X focus again, which
+  // a window manager may have taken meanwhile.
+  if (afresh) SetFocus(nullptr);
   SetFocus(hwnd);
 }
 

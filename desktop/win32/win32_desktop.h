@@ -14,7 +14,7 @@ namespace desktop::win32 {
 class NativeWindow;
 
 // Makes the window the active one, with the keyboard.
-void TakeKeyboard(HWND hwnd);
+void TakeKeyboard(HWND hwnd, bool afresh = false);
 
 class Win32Desktop final : public Platform {
  public:
@@ -56,6 +56,8 @@ class Win32Desktop final : public Platform {
   bool AcceptsInput(WindowId w) const;
   void ButtonClicked(HWND button);
   void ArmRefocus();
+  // To the game's window shown last that the player can see, other than this one.
+  void PassKeyboardOn(WindowId from, bool afresh = false);
   // The submenu about to open, from WM_INITMENUPOPUP.
   void MenuOpening(HMENU menu);
 

@@ -70,7 +70,9 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
   const Round second = PlayRound(25);
   EXPECT_EQ(second.positions.size(), 25u) << ::testing::PrintToString(second.positions);
   ASSERT_TRUE(WaitForTrace(
-      "box\ttaskmole\t1位にランクされました！！！\\n\\n今回の得点は 100 点でした。", 3000));
+      "box\ttaskmole\t1位にランクされました！！！\\n\\n今回の得点は 100 点でした。", 3000))
+      << ::testing::PrintToString(game_.Trace()) << " after "
+      << ::testing::PrintToString(second.positions);
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("taskmole").has_value(); }, 3000));
   SleepMs(500);
   Shot("result-perfect");
