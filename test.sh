@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: the unit and scenario tests (also under the
-# sanitizers) and the end-to-end tests of the Linux build on private X servers. On a fresh
-# Debian 12 machine it first installs what all of that needs.
+# sanitizers, and built for Windows and run under Wine), and the end-to-end tests of both the
+# Linux build and the Windows build (under Wine) on private X servers. On a fresh Debian 12
+# machine it first installs what all of that needs, and makes the tests' Wine prefix.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./tools/install-packages.sh build test
+./tools/install-packages.sh build test win32
+./tools/wine-prefix.sh "$PWD/build/wine-prefix"
 
 jobs=$(nproc)
 
 # Formatting is part of the build's rules.
 git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
-for preset in linux sanitize; do
+# The Windows build first: the Linux preset's end-to-end tests drive it too.
+for preset in win32 linux sanitize; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

@@ -7,6 +7,11 @@
 
 namespace desktop {
 
+bool Tracing() {
+  const char* path = std::getenv("TASKMOLE_TRACE");
+  return path != nullptr && *path != '\0';
+}
+
 void Trace(std::string_view kind, std::string_view text) {
   const char* path = std::getenv("TASKMOLE_TRACE");
   if (path == nullptr || *path == '\0') return;

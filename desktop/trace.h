@@ -10,6 +10,7 @@ namespace desktop {
 
 // `kind<TAB>text`, a line break in the text written as \n, a carriage return dropped.
 void Trace(std::string_view kind, std::string_view text);
+bool Tracing();
 // The captions of a menu's items, joined by " | "; a separator reads "-".
 std::string Captions(const MenuItem& menu);
 

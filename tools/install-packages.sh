@@ -3,6 +3,7 @@
 #   build  the compilers, Qt 6, the X libraries and GoogleTest (the presets build the tests)
 #   test   clang-format, and the X servers, window manager and panel the tests run on
 #   run    what it takes to start the game on a screen of its own
+#   win32  the Windows build: MinGW-w64 for 32-bit Windows, and Wine with its 32-bit part
 set -euo pipefail
 packages=()
 for need in "$@"; do
@@ -12,6 +13,8 @@ for need in "$@"; do
     test) packages+=(clang-format xvfb x11-utils x11-xserver-utils
                      openbox tint2 desktop-file-utils) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
+    win32) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
+                      libgtest-dev fonts-ipafont) ;;
     *) echo "unknown need: $need" >&2; exit 2 ;;
   esac
 done
@@ -23,5 +26,10 @@ done
 echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+# Wine's 32-bit part comes from the i386 architecture.
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+  ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -q
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"

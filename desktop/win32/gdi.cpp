@@ -6,6 +6,18 @@
 
 namespace desktop::win32 {
 
+int GdiObjectCount() {
+  const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (counted != 0) return static_cast<int>(counted);
+  // Wine does not count them: look at every slot of its handle table instead, which answers
+  // for a handle given by its slot alone.
+  int live = 0;
+  for (std::uintptr_t slot = 1; slot <= 0xFFFF; ++slot) {
+    if (GetObjectType(reinterpret_cast<HGDIOBJ>(slot)) != 0) ++live;
+  }
+  return live;
+}
+
 UniqueRegion MakeRegion(const Region& region) {
   const std::vector<Rect>& rects = region.Rects();
   const Rect bounds = region.Bounds();

@@ -26,6 +26,9 @@ using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDe
 using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
 using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>;
 
+// The GDI objects the process holds, stock objects included.
+int GdiObjectCount();
+
 // The region as GDI keeps it; null when GDI refuses it.
 UniqueRegion MakeRegion(const Region& region);
 

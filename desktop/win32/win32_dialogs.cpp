@@ -1,4 +1,5 @@
 // The pop-up menu and the message box of the Windows desktop.
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,8 @@ void Win32Desktop::MessageBox(std::string_view text, std::string_view title) {
   // Task-modal: every window of the game waits until the player closes it.
   MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_TASKMODAL);
   ArmRefocus();
+  // What the game holds once a round is over, for a test that plays many.
+  if (Tracing()) Trace("gdi", std::to_string(GdiObjectCount()));
 }
 
 }  // namespace desktop::win32

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The Windows program as Windows loads it: a 32-bit GUI program that needs only DLLs every
+# Windows has, and carries its icon, version and manifest.
+#   win32_exe_check.sh taskmole.exe TOOL_PREFIX   (TOOL_PREFIX: i686-w64-mingw32)
+set -euo pipefail
+exe="$1"
+tools="$2"
+fail=0
+headers="$("$tools-objdump" -p "$exe")"
+
+grep -q "file format pei-i386" <<<"$headers" || { echo "not a 32-bit PE program"; fail=1; }
+grep -Eq "^Subsystem[[:space:]]+00000002" <<<"$headers" || { echo "not a GUI program"; fail=1; }
+
+allowed="kernel32.dll user32.dll gdi32.dll winmm.dll msvcrt.dll"
+while read -r dll; do
+  lower="$(tr '[:upper:]' '[:lower:]' <<<"$dll")"
+  case " $allowed " in
+    *" $lower "*) ;;
+    *) echo "imports $dll, which not every Windows has"; fail=1 ;;
+  esac
+done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
+
+# Resource types at the top of the resource tree: icon 3, icon group 14, version 16, manifest 24.
+for type in 000003 00000e 000010 000018; do
+  grep -Eq "^[0-9a-f]+   Entry: ID: 0x$type," <<<"$headers" || { echo "no resource of type 0x$type"; fail=1; }
+done
+texts="$("$tools-strings" -el "$exe")"
+grep -qx "1.0.0" <<<"$texts" || { echo "no version 1.0.0"; fail=1; }
+manifest="$("$tools-strings" "$exe" | sed -n '/<assembly/,/<\/assembly>/p')"
+grep -q "Microsoft.Windows.Common-Controls" <<<"$manifest" || { echo "no themed controls"; fail=1; }
+if grep -qi "dpiAware" <<<"$manifest"; then echo "the manifest declares DPI awareness"; fail=1; fi
+
+[ "$fail" -eq 0 ] && echo "ok: $exe"
+exit "$fail"
