@@ -27,6 +27,7 @@ set_source_files_properties(${TASKMOLE_WIN32_DIR}/taskmole.rc PROPERTIES OBJECT_
 add_executable(taskmole WIN32 ${TASKMOLE_WIN32_DIR}/main.cpp ${TASKMOLE_WIN32_DIR}/taskmole.rc)
 target_include_directories(taskmole PRIVATE ${PROJECT_BINARY_DIR} ${TASKMOLE_WIN32_DIR})
 target_link_libraries(taskmole PRIVATE taskmole_win32)
+target_link_options(taskmole PRIVATE $<$<CONFIG:Release>:-s>)  # a player needs no symbols
 
 if(TASKMOLE_TESTS)
   add_test(NAME win32.exe COMMAND ${PROJECT_SOURCE_DIR}/tests/win32_exe_check.sh
