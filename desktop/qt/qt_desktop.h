@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "desktop/handler_scope.h"
 #include "desktop/platform.h"
 #include "desktop/qt/key_state.h"
 
@@ -56,16 +57,6 @@ class QtDesktop final : public Platform {
   bool AcceptsInput(WindowId w) const;
 
   // While the runtime runs inside an event handler no window may be deleted under it.
-  class HandlerScope {
-   public:
-    explicit HandlerScope(int& depth) : depth_(depth) { ++depth_; }
-    ~HandlerScope() { --depth_; }
-    HandlerScope(const HandlerScope&) = delete;
-    HandlerScope& operator=(const HandlerScope&) = delete;
-
-   private:
-    int& depth_;
-  };
   HandlerScope EnterHandler() { return HandlerScope(handlerDepth_); }
 
  private:

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "desktop/handler_scope.h"
 #include "desktop/platform.h"
 
 namespace desktop::win32 {
@@ -62,16 +63,6 @@ class Win32Desktop final : public Platform {
   void MenuOpening(HMENU menu);
 
   // While the runtime runs inside a window's handler, no window object may be deleted under it.
-  class HandlerScope {
-   public:
-    explicit HandlerScope(int& depth) : depth_(depth) { ++depth_; }
-    ~HandlerScope() { --depth_; }
-    HandlerScope(const HandlerScope&) = delete;
-    HandlerScope& operator=(const HandlerScope&) = delete;
-
-   private:
-    int& depth_;
-  };
   HandlerScope EnterHandler() { return HandlerScope(handlerDepth_); }
 
  private:
