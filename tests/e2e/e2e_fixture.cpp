@@ -10,6 +10,10 @@
 
 namespace e2e {
 
+namespace {
+constexpr int kReactionMs = 120;
+}  // namespace
+
 Region ShapeOf(int id) {
   shape::RGN_InitPictureData();
   shape::RGN_InitTalkData();
@@ -114,6 +118,10 @@ Round E2eTest::PlayRound(int hits) {
       if (round.hitsSent < hits) {
         // Top row and keypad by turns, held 30 ms or tapped for 5 ms (less than a pass).
         const unsigned long first = round.hitsSent % 2 == 0 ? XK_0 : XK_KP_0;
+        // A quick player's reaction, not the harness's: the window that has just come into
+        // view takes the keyboard meanwhile (under Wine, the X focus follows a moment later).
+        // The mole rises for 580 ms.
+        SleepMs(kReactionMs);
         x_.Tap(first + static_cast<unsigned long>(pos), round.hitsSent % 4 < 2 ? 30 : 5);
         ++round.hitsSent;
       }
