@@ -17,12 +17,16 @@ std::string Key(int rank) {
   return "HISCORE" + desktop::DecimalText(rank);
 }
 
-void WriteRecord(int rank, std::string_view score, std::string_view name) {
+std::string Record(std::string_view score, std::string_view name) {
   // The time stamp is taken as the record is written.
   std::string record(score);
   record.append(",").append(name).append(",");
   record.append(desktop::FormatDateTime(desktop::Sys().Now()));
-  WriteIni(kSection, Key(rank), record);
+  return record;
+}
+
+void WriteRecord(int rank, std::string_view score, std::string_view name) {
+  WriteIni(kSection, Key(rank), Record(score, name));
 }
 
 // The number before an entry's first ","; an entry without any "," (edited by hand) counts
@@ -51,10 +55,14 @@ std::int16_t RegisterHiScore(std::string_view score, std::string_view name, int 
     const bool beats = (mode == RANK_HIGHER_FIRST && added > stored) ||
                        (mode == RANK_LOWER_FIRST && added < stored);
     if (beats) {
+      // The records below move down one rank and the new one takes its place in a single
+      // write of the file, so that a crash between the moves cannot leave a rank twice.
+      IniEntries moves;
       for (int j = kRanks - 1; j >= rank; --j) {
-        WriteIni(kSection, Key(j + 1), ReadIni(kSection, Key(j)));
+        moves.emplace_back(Key(j + 1), ReadIni(kSection, Key(j)));
       }
-      WriteRecord(rank, score, name);
+      moves.emplace_back(Key(rank), Record(score, name));
+      WriteIniEntries(kSection, moves);
       return static_cast<std::int16_t>(rank);
     }
   }

@@ -72,12 +72,16 @@ std::string ReadIni(std::string_view section, std::string_view key) {
 }
 
 void WriteIni(std::string_view section, std::string_view key, std::string_view value) {
+  WriteIniEntries(section, {{std::string(key), std::string(value)}});
+}
+
+void WriteIniEntries(std::string_view section, const IniEntries& entries) {
   desktop::Platform& sys = desktop::Sys();
   const std::filesystem::path path = IniFile();
   std::optional<std::string> file = desktop::ReadFileBytes(path);
   if (!file) {
     // Start a new file only where there is none: one that is there but cannot be read must not
-    // be replaced by a file holding this one key.
+    // be replaced by a file holding these keys alone.
     std::error_code ec;
     if (path.empty() ||
         std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
@@ -85,8 +89,12 @@ void WriteIni(std::string_view section, std::string_view key, std::string_view v
     }
     file.emplace();
   }
-  const std::string updated = ProfileWrite(*file, sys.ToAnsi(section), sys.ToAnsi(key),
-                                           sys.ToAnsi(value), NewlineOf(*file));
+  const std::string ansiSection = sys.ToAnsi(section);
+  std::string updated = *file;
+  for (const auto& [key, value] : entries) {
+    updated =
+        ProfileWrite(updated, ansiSection, sys.ToAnsi(key), sys.ToAnsi(value), NewlineOf(updated));
+  }
   if (updated == *file) {
     return;  // nothing to change: leave the file alone
   }

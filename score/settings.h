@@ -2,6 +2,8 @@
 // The program's INI file: beside the executable, named after it, text in the ANSI code page.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "desktop/platform.h"
 
@@ -21,5 +23,10 @@ std::string ReadIni(std::string_view section, std::string_view key);
 // is replaced as a whole, so it is never left half written. A write the system refuses is lost
 // without a word; the next read returns what the file holds.
 void WriteIni(std::string_view section, std::string_view key, std::string_view value);
+
+// Sets several keys of one section, in order, as one replacement of the file: a crash leaves
+// all of them written or none, never a table half moved.
+using IniEntries = std::vector<std::pair<std::string, std::string>>;  // key, value
+void WriteIniEntries(std::string_view section, const IniEntries& entries);
 
 }  // namespace score

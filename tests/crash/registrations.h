@@ -1,0 +1,19 @@
+#pragma once
+// The scores the crash test's writer registers, one after another, the same in every run, so
+// that the test can work out every table the file may hold between two of them.
+#include <string>
+
+#include "desktop/fake/fake_desktop.h"
+#include "score/hiscore.h"
+
+namespace crash_test {
+
+// Registration i: a score that mostly climbs, so that most registrations move the records
+// below them down, some by one rank, some by all five, and now and then one enters nowhere.
+inline void Register(desktop::fake::FakeDesktop& fake, int i) {
+  fake.SetClock({2024, 1, 1, i / 3600 % 24, i / 60 % 60, i % 60});
+  const int wobble = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 29);  // 0..7
+  score::RegisterHiScore(std::to_string(i * 2 - wobble), "", score::RANK_HIGHER_FIRST);
+}
+
+}  // namespace crash_test
