@@ -213,6 +213,14 @@ bool ReplaceFileAtomically(const std::filesystem::path& p, std::string_view cont
     return false;
   }
 
+  // A folder nobody may write is read-only for root too, as the file is.
+  struct stat folder {};
+  const std::filesystem::path parent = p.has_parent_path() ? p.parent_path() : ".";
+  if (::stat(parent.c_str(), &folder) != 0 ||
+      (folder.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return false;
+  }
+
   // A ".new" left by a crash is stale; unlink removes a link itself, never its target, and
   // O_EXCL then makes sure we write a file of our own.
   ::unlink(temp.c_str());
@@ -238,7 +246,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& p, std::string_view cont
     ::unlink(temp.c_str());
     return false;
   }
-  SyncFolder(p.has_parent_path() ? p.parent_path() : std::filesystem::path("."));
+  SyncFolder(parent);
   return true;
 #endif
 }

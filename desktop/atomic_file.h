@@ -20,7 +20,8 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& p);
 // new one: the new text goes to `p` + ".new" in the same folder, is flushed to the disk and is
 // then renamed over `p`. Returns false, with the old file as it was and no ".new" left, when the
 // system refuses any step, when `p` is not a regular file (a link, a folder), or when the old
-// file may not be written (no write bit, read-only attribute), which a rename would get past.
+// file or its folder may not be written (no write bit, read-only attribute), which a rename or
+// root would get past.
 // The new file keeps the old one's permission bits.
 bool ReplaceFileAtomically(const std::filesystem::path& p, std::string_view contents);
 
