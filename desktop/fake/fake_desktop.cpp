@@ -198,6 +198,11 @@ std::vector<const FakeWindow*> FakeDesktop::LiveWindows() const {
   return out;
 }
 
+void FakeDesktop::ForgetHistory() {
+  events_.clear();
+  std::erase_if(windows_, [](const auto& entry) { return entry.second->destroyed; });
+}
+
 void FakeDesktop::Log(const FakeWindow& w, WindowEvent::Kind kind) {
   events_.push_back(WindowEvent{now_, w.spec.name, kind, w.rect});
 }

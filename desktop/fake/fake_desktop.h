@@ -179,6 +179,8 @@ class FakeDesktop final : public Platform {
   // the order they were last shown, children over their parents.
   Picture Screenshot(Argb desktopColor) const;
   const std::vector<WindowEvent>& Events() const { return events_; }
+  // Drops the log and the windows already destroyed, so that a long run stays small and fast.
+  void ForgetHistory();
   const std::vector<MenuRecord>& Menus() const { return menus_; }
   const std::vector<BoxRecord>& Boxes() const { return boxes_; }
   const std::vector<DialogRecord>& Dialogs() const { return dialogs_; }
