@@ -384,6 +384,15 @@ int FakeDesktop::PopupMenu(WindowId owner, MenuItem& root,
 
 void FakeDesktop::MessageBox(std::string_view text, std::string_view title) {
   boxes_.push_back(BoxRecord{now_, std::string(text), std::string(title)});
+  // Modal for the whole program, as on the real desktops: no click reaches a game window
+  // while it is open.
+  const WindowId outer = modal_;
+  modal_ = kBoxWindow;
+  struct Restore {
+    WindowId& modal;
+    WindowId outer;
+    ~Restore() { modal = outer; }
+  } restore{modal_, outer};
   if (boxCloseKey_ != 0) {
     KeyState& k = keys_[boxCloseKey_];
     auto press = std::find_if(k.script.begin() + static_cast<std::ptrdiff_t>(k.next),
@@ -402,6 +411,7 @@ void FakeDesktop::MessageBox(std::string_view text, std::string_view title) {
     ProcessPendingEvents();
     if (now_ < closeAt) WaitForEvents(static_cast<int>(closeAt - now_));
   } while (now_ < closeAt);
+  ProcessPendingEvents();  // what came in while it was open meets it still open
 }
 
 void FakeDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOpen) {

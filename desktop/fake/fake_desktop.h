@@ -253,6 +253,7 @@ class FakeDesktop final : public Platform {
   std::uint32_t limitMs_ = 30 * 60 * 1000;
   int regionFailAfter_ = -1;
   int spins_ = 0;
+  static constexpr WindowId kBoxWindow = 0xFFFFFFFFu;  // stands for an open message box
   WindowId modal_ = 0;
   int keyReads_ = 0;
   std::uint64_t zCounter_ = 0;
