@@ -1,10 +1,13 @@
-// Many rounds in a row: the Windows build holds no more GDI objects after the tenth than after
-// the first, so no region, bitmap or font leaks from a round. The build logs its count as each
-// round's result box closes.
+// Twenty rounds in a row: after the last the program holds no more than after the first, in
+// memory, open files, X server resources and (the Windows build) GDI objects, so nothing leaks
+// from a round: no window, region, bitmap, font or file handle. The Windows build logs its GDI
+// count as each round's result box closes.
 #include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,31 +16,73 @@
 namespace e2e {
 namespace {
 
+constexpr int kRounds = 20;
+
+struct Held {
+  long rssKb = -1, files = -1, xResources = -1, gdi = -1;
+};
+
+long RssKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+long OpenFiles(pid_t pid) {
+  std::error_code ec;
+  long n = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    ++n;
+  return ec ? -1 : n;
+}
+
 using Endurance = E2eTest;
 
-TEST_F(Endurance, TenRoundsLeakNoGdiObjects) {
-  if (std::getenv("TASKMOLE_LAUNCHER") == nullptr) GTEST_SKIP() << "GDI is the Windows build's";
+TEST_F(Endurance, TwentyRoundsHoldNoMoreThanTheFirst) {
+  const bool wine = std::getenv("TASKMOLE_LAUNCHER") != nullptr;
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
-  std::vector<int> counts;
-  for (int round = 1; round <= 10; ++round) {
+  std::vector<Held> held;
+  for (int round = 1; round <= kRounds; ++round) {
     x_.Tap(XK_Return, 30);
     ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000)) << round;
-    PlayRound(round % 2 == 0 ? 25 : 3);  // the hit mole's picture, the plate and the file too
+    // Some rounds only mocked, the others entered in the file: both kinds of result.
+    PlayRound(round % 2 == 0 ? 8 : 3);
     ASSERT_TRUE(WaitFor([&] { return CountTrace("box\t") == round; }, 5000)) << round;
     ASSERT_TRUE(WaitFor([&] { return x_.FindOne("taskmole").has_value(); }, 3000)) << round;
     SleepMs(300);
     x_.Tap(XK_Return, 30);
     ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 3000)) << round;
-    counts.clear();
+    SleepMs(500);
+    Held now;
+    now.rssKb = RssKb(game_.Pid());
+    now.files = OpenFiles(game_.Pid());
+    now.xResources = x_.ResourcesOf(game_.Pid());
     for (const std::string& line : game_.Trace()) {
-      if (line.rfind("gdi\t", 0) == 0) counts.push_back(std::stoi(line.substr(4)));
+      if (line.rfind("gdi\t", 0) == 0) now.gdi = std::stol(line.substr(4));
     }
-    ASSERT_EQ(counts.size(), static_cast<std::size_t>(round));
-    SleepMs(300);
+    held.push_back(now);
   }
-  std::printf("GDI objects after each round: %s\n", ::testing::PrintToString(counts).c_str());
-  EXPECT_GT(counts.front(), 0);
-  EXPECT_EQ(counts.back(), counts.front()) << ::testing::PrintToString(counts);
+  std::printf("round  RSS kB  files  X resources  GDI objects\n");
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    std::printf("%5zu %7ld %6ld %12ld %12ld\n", i + 1, held[i].rssKb, held[i].files,
+                held[i].xResources, held[i].gdi);
+  }
+  const Held& first = held.front();
+  const Held& last = held.back();
+  ASSERT_GT(first.rssKb, 0);
+  ASSERT_GT(first.files, 0);
+  ASSERT_GT(first.xResources, 0);
+  EXPECT_EQ(last.files, first.files);
+  EXPECT_EQ(last.xResources, first.xResources);
+  // Allocators keep some slack; a leak of even a few kilobytes a round would pass a megabyte.
+  EXPECT_LE(last.rssKb, first.rssKb + 1024);
+  if (wine) {
+    EXPECT_GT(first.gdi, 0);
+    EXPECT_EQ(last.gdi, first.gdi);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ class GameProcess {
   // Waits for the process to end; its exit status, or nullopt if it still runs after maxMs.
   std::optional<int> WaitForExit(int maxMs);
 
+  pid_t Pid() const { return pid_; }
   const std::string& Folder() const { return folder_; }
   std::string IniPath() const;
   std::optional<std::string> Ini() const;  // the INI file's bytes, if it exists

@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
@@ -263,6 +264,29 @@ void XClient::RequestClose(XWindow w) const {
 
 void XClient::Sync() const {
   XSync(display_, False);
+}
+
+long XClient::ResourcesOf(long pid) const {
+  int eventBase = 0, errorBase = 0;
+  if (!XResQueryExtension(display_, &eventBase, &errorBase)) return -1;
+  XResClientIdSpec all{0, XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue* ids = nullptr;
+  if (XResQueryClientIds(display_, 1, &all, &count, &ids) != Success) return -1;
+  long total = 0;
+  for (long i = 0; i < count; ++i) {
+    if (XResGetClientPid(&ids[i]) != pid) continue;
+    int types = 0;
+    XResType* kinds = nullptr;
+    // Nonzero on success, in the old way of Xlib (unlike XResQueryClientIds).
+    if (XResQueryClientResources(display_, ids[i].spec.client, &types, &kinds) != 0) {
+      for (int t = 0; t < types; ++t)
+        total += kinds[t].count;
+      XFree(kinds);
+    }
+  }
+  XResClientIdsDestroy(count, ids);
+  return total;
 }
 
 }  // namespace e2e

@@ -63,6 +63,10 @@ class XClient {
   void RequestClose(XWindow w) const;
   void Sync() const;
 
+  // The resources (windows, pixmaps, graphics contexts, fonts ...) that the X clients of a
+  // process hold in the server, counted by the X-Resource extension; -1 when it cannot tell.
+  long ResourcesOf(long pid) const;
+
  private:
   // A window property's items, as the server sends them: 32-bit items arrive as longs.
   struct Property {
