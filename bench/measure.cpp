@@ -43,6 +43,10 @@ void Say(const std::string& text) {
   std::fprintf(stderr, "bench: %s\n", text.c_str());
 }
 
+bool SamePlace(const WindowEvent& a, const WindowEvent& b) {
+  return a.kind == b.kind && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
 // The X server's reports, told apart by the titles of the windows they are about.
 class Observer {
  public:
@@ -54,11 +58,15 @@ class Observer {
     return titles_[w] = x_.Title(w);
   }
 
+  // A window's events of one kind, or all; a move to where the window already was (Wine
+  // sends some twice) is left out.
   std::vector<WindowEvent> Of(const std::string& title, std::size_t from,
                               std::optional<WindowEvent::Kind> kind = std::nullopt) {
     std::vector<WindowEvent> out;
     for (const WindowEvent& e : log_.Since(from)) {
-      if ((!kind || e.kind == *kind) && Title(e.window) == title) out.push_back(e);
+      if ((kind && e.kind != *kind) || Title(e.window) != title) continue;
+      if (!out.empty() && e.kind == WindowEvent::Configure && SamePlace(out.back(), e)) continue;
+      out.push_back(e);
     }
     return out;
   }
