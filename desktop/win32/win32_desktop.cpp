@@ -23,7 +23,7 @@ Win32Desktop::Win32Desktop(HINSTANCE instance) : instance_(instance) {
   QueryPerformanceFrequency(&hz);
   counterHz_ = hz.QuadPart;
   constexpr DWORD kHighResolution = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-  preciseTimer_ = CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS);
+  preciseTimer_.reset(CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS));
   HDC screen = GetDC(nullptr);
   dpiX_ = GetDeviceCaps(screen, LOGPIXELSX);
   dpiY_ = GetDeviceCaps(screen, LOGPIXELSY);
@@ -35,7 +35,6 @@ Win32Desktop::~Win32Desktop() {
   retired_.clear();
   if (owner_ != nullptr) ::DestroyWindow(owner_);
   if (timerRaised_) timeEndPeriod(1);
-  if (preciseTimer_ != nullptr) CloseHandle(preciseTimer_);
 }
 
 NativeWindow* Win32Desktop::Find(WindowId w) const {
@@ -271,9 +270,8 @@ void Win32Desktop::SleepUntil(std::uint32_t tick) {
   const std::int64_t waitUs = static_cast<std::int64_t>(left) * 1000 - now % 1000;
   LARGE_INTEGER due{};
   due.QuadPart = -waitUs * 10;  // relative, in 100 ns
-  if (preciseTimer_ != nullptr &&
-      SetWaitableTimer(preciseTimer_, &due, 0, nullptr, nullptr, FALSE)) {
-    WaitForSingleObject(preciseTimer_, INFINITE);
+  if (preciseTimer_ && SetWaitableTimer(preciseTimer_.get(), &due, 0, nullptr, nullptr, FALSE)) {
+    WaitForSingleObject(preciseTimer_.get(), INFINITE);
   } else {
     ::Sleep(static_cast<DWORD>((waitUs + 999) / 1000));
   }

@@ -114,7 +114,10 @@ class Win32Desktop final : public Platform {
   std::int64_t Microseconds() const;
   // A waitable timer of sub-millisecond resolution, where the system has one (Windows 10 1803
   // on, and Wine); else waits are whole milliseconds.
-  HANDLE preciseTimer_ = nullptr;
+  struct HandleCloser {
+    void operator()(HANDLE h) const { CloseHandle(h); }
+  };
+  std::unique_ptr<void, HandleCloser> preciseTimer_;
   // A program that declares no DPI awareness is shown one density, whatever the screen's, for
   // as long as it runs: asked once, as it takes a screen DC that every pass would pay for.
   int dpiX_ = 0, dpiY_ = 0;
