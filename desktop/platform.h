@@ -103,6 +103,12 @@ class Platform {
   // maxMs have passed, whichever is first.
   virtual void WaitForEvents(int maxMs) = 0;
   virtual void Sleep(int ms) = 0;
+  // Sleeps until the tick count reaches tick; at once when it has. A front end with a finer
+  // clock than the tick wakes as the tick begins, not up to a millisecond after it.
+  virtual void SleepUntil(std::uint32_t tick) {
+    const auto left = static_cast<std::int32_t>(tick - Tick());
+    if (left > 0) Sleep(left);
+  }
   virtual std::uint32_t Tick() = 0;  // milliseconds, wrapping at 2^32
   virtual LocalTime Now() = 0;
 

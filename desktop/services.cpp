@@ -34,6 +34,11 @@ void WaitMs(double ms) {
   Sys().Sleep(std::max(0, RoundHalfEven(ms)));
 }
 
+void WaitUntilTick(std::uint32_t tick) {
+  DoEvents();
+  Sys().SleepUntil(tick);
+}
+
 std::int32_t GetTick() {
   return static_cast<std::int32_t>(Sys().Tick());
 }
@@ -48,7 +53,7 @@ void UnloadFormsExcept(std::string_view name) {
 
 void IdleTurn() {
   DoEvents();
-  Sys().WaitForEvents(10);
+  Sys().WaitForEvents(kIdleWaitMs);
 }
 
 }  // namespace desktop

@@ -12,11 +12,16 @@ std::int32_t PixelsToTwipsX(float n);
 std::int32_t PixelsToTwipsY(float n);
 // Lets pending events run once, then sleeps.
 void WaitMs(double ms);
+// Lets pending events run once, then sleeps until the tick count reaches tick: a step paced
+// by it lasts what it should, whatever its own work and the events took.
+void WaitUntilTick(std::uint32_t tick);
 std::int32_t GetTick();
 // Unloads every loaded form whose name differs from name; "" unloads them all.
 void UnloadFormsExcept(std::string_view name);
 // One turn of a loop that waits for the player: pending events run, then the thread waits for
-// new ones for at most 10 ms, so that waiting does not hold a processor core.
+// new ones for at most kIdleWaitMs, so that waiting does not hold a processor core. A key
+// press is an event where the front end reports one; the bound covers the others.
+constexpr int kIdleWaitMs = 50;
 void IdleTurn();
 
 }  // namespace desktop

@@ -31,6 +31,7 @@ using forms::frmSCO;
 using forms::frmTalk;
 
 constexpr std::uint32_t kPassMs = 20;
+constexpr std::uint32_t kSlideStepMs = 30;
 constexpr const char* kPrompt = "ENTERキーでスタート,ESCキーで終了です！";
 
 float Centred(float width) {
@@ -73,9 +74,15 @@ void StartRound() {
   const double step = PixelsToTwipsY(1);
   const double end = GetWorkAreaBottom();
   const double start = end - static_cast<double>(frmMain().Height());
+  // Each step ends 30 ms after the one before, however long moving the window took; after a
+  // hold-up (a menu open meanwhile) 30 ms after now, so that the slide does not rush.
+  std::uint32_t due = static_cast<std::uint32_t>(desktop::GetTick());
   for (double v = start; v <= end; v += step) {
     frmMain().SetTop(static_cast<float>(v));
-    desktop::WaitMs(30);
+    const std::uint32_t now = static_cast<std::uint32_t>(desktop::GetTick());
+    if (static_cast<std::int32_t>(now - due) > static_cast<std::int32_t>(kSlideStepMs)) due = now;
+    due += kSlideStepMs;
+    desktop::WaitUntilTick(due);
   }
   shape::RGN_ShowShape(2, frmMain(), false);
   shape::RGN_ShowShape(3, frmSCO(), true);
@@ -182,10 +189,11 @@ void Main() {
     } else if (GameState == "over") {
       Result();
     }
-    // Unsigned, so that the wrap of the tick count neither fails nor stretches a pass.
-    const std::uint32_t elapsed =
-        static_cast<std::uint32_t>(desktop::GetTick()) - static_cast<std::uint32_t>(t0);
-    if (elapsed < kPassMs) desktop::WaitMs(kPassMs - elapsed);
+    // Unsigned, so that the wrap of the tick count neither fails nor stretches a pass. The pass
+    // ends 20 ms after it began, the events let run at its end included.
+    const std::uint32_t start = static_cast<std::uint32_t>(t0);
+    const std::uint32_t elapsed = static_cast<std::uint32_t>(desktop::GetTick()) - start;
+    if (elapsed < kPassMs) desktop::WaitUntilTick(start + kPassMs);
   }
 }
 

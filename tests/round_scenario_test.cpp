@@ -237,6 +237,29 @@ TEST_P(Pacing, MolesRiseOnePixelAPassAndTheStartMoleSlidesEvery30Ms) {
 
 INSTANTIATE_TEST_SUITE_P(TickWrap, Pacing, ::testing::Values(0x7FFFFC00u, 0xFFFFFC00u));
 
+// Where moving a window takes time (3 ms under Wine, say), the slide and the passes keep their
+// pace: the time is part of each step, not added to it.
+TEST_F(GameTest, SlowMovesDoNotSlowTheSlideNorThePasses) {
+  fake_.SetMoveCostMs(3);
+  fake_.Tap(game::kVkReturn, 100);
+  fake_.Tap(game::kVkEscape, 4000);
+  RunProgram();
+  std::vector<std::uint32_t> slide;
+  for (const auto& e : MovesOf("frmMain")) {
+    if (e.ms > 100 && e.rect.bottom - e.rect.top == 29) slide.push_back(e.ms);
+  }
+  ASSERT_EQ(slide.size(), 29u);
+  for (std::size_t i = 1; i < slide.size(); ++i)
+    EXPECT_EQ(slide[i] - slide[i - 1], 30u) << i;
+  std::vector<std::uint32_t> rise;
+  for (const auto& e : MovesOf("frmBase")) {
+    if (e.rect.left == 353 + 35 * kFirstMoles[0]) rise.push_back(e.ms);
+  }
+  ASSERT_GT(rise.size(), 40u);
+  for (std::size_t i = 2; i < 40; ++i)
+    EXPECT_EQ(rise[i] - rise[i - 1], 20u) << i;
+}
+
 // A short tap of the first mole's digit at a given time from the pass in which it reaches full
 // height: read in that very pass it still hits; after it, while the mole sinks, it does not.
 class LastChance : public GameTest, public ::testing::WithParamInterface<std::pair<int, int>> {};

@@ -234,6 +234,7 @@ void FakeDesktop::SetGeometry(WindowId w, const Rect& r) {
   if (win.rect == r) return;
   win.rect = r;
   Log(win, WindowEvent::Moved);
+  if (moveCostMs_ > 0) AdvanceTo(now_ + static_cast<std::uint32_t>(moveCostMs_));
 }
 
 bool FakeDesktop::SetRegion(WindowId w, const std::optional<Region>& region) {

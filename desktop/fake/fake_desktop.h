@@ -134,6 +134,8 @@ class FakeDesktop final : public Platform {
   void SetStartTick(std::uint32_t tick);  // to test the wrap of the tick count
   void SetClock(LocalTime t) { clockBase_ = t; }
   void SetTimeLimit(std::uint32_t ms) { limitMs_ = ms; }
+  // Each move of a window takes this long, as on a slow system (default 0).
+  void SetMoveCostMs(int ms) { moveCostMs_ = ms; }
   // The next `count` region hand-overs succeed, every one after fails (0: the next fails).
   void FailRegionsAfter(int count) { regionFailAfter_ = count; }
 
@@ -266,6 +268,7 @@ class FakeDesktop final : public Platform {
   std::vector<DialogScript> dialogScripts_;
   int boxCloseMs_ = 0;
   int boxCloseKey_ = 0;
+  int moveCostMs_ = 0;
   std::vector<WindowEvent> events_;
   std::vector<MenuRecord> menus_;
   std::vector<BoxRecord> boxes_;

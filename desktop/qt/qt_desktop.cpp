@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -182,6 +183,19 @@ void QtDesktop::WaitForEvents(int maxMs) {
 
 void QtDesktop::Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, ms)));
+}
+
+void QtDesktop::SleepUntil(std::uint32_t tick) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const std::int64_t nowMs = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  const auto left = static_cast<std::int32_t>(tick - static_cast<std::uint32_t>(nowMs));
+  if (left <= 0) return;
+  // To the start of that millisecond on the same clock as the tick, not left ms from now.
+  const std::int64_t until = nowMs + left;
+  const timespec at{static_cast<time_t>(until / 1000), static_cast<long>(until % 1000) * 1000000};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
 }
 
 std::uint32_t QtDesktop::Tick() {

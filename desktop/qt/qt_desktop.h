@@ -43,6 +43,7 @@ class QtDesktop final : public Platform {
   void ProcessPendingEvents() override;
   void WaitForEvents(int maxMs) override;
   void Sleep(int ms) override;
+  void SleepUntil(std::uint32_t tick) override;
   std::uint32_t Tick() override;
   LocalTime Now() override;
   std::int16_t AsyncKeyState(int virtualKey) override;

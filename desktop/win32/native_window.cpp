@@ -72,11 +72,8 @@ HICON MakeIcon(const Picture& picture) {
   return CreateIconIndirect(&icon);  // copies both bitmaps
 }
 
-bool OnScreen(const Rect& r) {
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  const int bottom = top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  return r.left < right && r.right > left && r.top < bottom && r.bottom > top;
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
 }
 
 }  // namespace
@@ -137,18 +134,22 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
   SetWindowPos(hwnd_, nullptr, outer.left, outer.top, outer.right - outer.left,
                outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
   Commit(OutlineAt({rect_}));
-  if (activateOnScreen_ && OnScreen(rect_)) {
+  if (activateOnScreen_ && OnScreen()) {
     activateOnScreen_ = false;
     TakeKeyboard(hwnd_);
-  } else if (style_ != WindowStyle::Child && !OnScreen(rect_) && GetForegroundWindow() == hwnd_) {
+  } else if (style_ != WindowStyle::Child && !OnScreen() && GetForegroundWindow() == hwnd_) {
     // Gone below the edge with the keyboard: Wine takes such a window off the X server, and
     // keys pressed meanwhile would reach no window of the game.
     desktop_.PassKeyboardOn(id_);
   }
 }
 
+bool NativeWindow::OnScreen() const {
+  return Overlap(rect_, desktop_.ScreenMeasures().virtualScreen);
+}
+
 bool NativeWindow::Seen() const {
-  return hwnd_ != nullptr && IsWindowVisible(hwnd_) && OnScreen(rect_);
+  return hwnd_ != nullptr && IsWindowVisible(hwnd_) && OnScreen();
 }
 
 void NativeWindow::ShowActive() {
@@ -157,7 +158,7 @@ void NativeWindow::ShowActive() {
   // Shown and active, so that the player's keys go to the game and to no other program. A
   // window waiting below the screen's edge is activated once it rises into view: Wine keeps
   // such a window off the X server, which cannot give it the keyboard there.
-  activateOnScreen_ = !OnScreen(rect_);
+  activateOnScreen_ = !OnScreen();
   if (!activateOnScreen_) TakeKeyboard(hwnd_);
 }
 
@@ -172,12 +173,8 @@ void NativeWindow::ReapplyOutline() {
 
 std::optional<Region> NativeWindow::OutlineAt(std::initializer_list<Rect> places) const {
   if (style_ != WindowStyle::Borderless) return region_;
-  RECT work{};
-  std::optional<Rect> area;
-  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-    area = Rect{work.left, work.top, work.right, work.bottom};
-  }
-  return OutlineWithin(region_, rect_.right - rect_.left, rect_.bottom - rect_.top, area, places);
+  return OutlineWithin(region_, rect_.right - rect_.left, rect_.bottom - rect_.top,
+                       desktop_.ScreenMeasures().workArea, places);
 }
 
 bool NativeWindow::Commit(const std::optional<Region>& outline) {
@@ -257,7 +254,13 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SETTINGCHANGE:
-      if (wParam == SPI_SETWORKAREA) ReapplyOutline();  // the taskbar moved or changed size
+      if (wParam == SPI_SETWORKAREA) {  // the taskbar moved or changed size
+        desktop_.ScreenChanged();
+        ReapplyOutline();
+      }
+      break;
+    case WM_DISPLAYCHANGE:
+      desktop_.ScreenChanged();
       break;
     case WM_INITMENUPOPUP:
       desktop_.MenuOpening(reinterpret_cast<HMENU>(wParam));

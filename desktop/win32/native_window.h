@@ -47,6 +47,7 @@ class NativeWindow {
   void MouseDown(int button, WPARAM keys, LPARAM at);
   // The region as the window shows it at these places: cut to the usable area of the screen.
   std::optional<Region> OutlineAt(std::initializer_list<Rect> places) const;
+  bool OnScreen() const;  // at least partly on some monitor
   bool Commit(const std::optional<Region>& outline);
 
   Win32Desktop& desktop_;

@@ -19,6 +19,15 @@ Win32Desktop::Win32Desktop(HINSTANCE instance) : instance_(instance) {
                            nullptr, instance_, nullptr);
   // The default timer resolution makes Sleep(20) last 31 ms; a pass must last 20.
   timerRaised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+  LARGE_INTEGER hz{};
+  QueryPerformanceFrequency(&hz);
+  counterHz_ = hz.QuadPart;
+  constexpr DWORD kHighResolution = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+  preciseTimer_.reset(CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS));
+  HDC screen = GetDC(nullptr);
+  dpiX_ = GetDeviceCaps(screen, LOGPIXELSX);
+  dpiY_ = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
 }
 
 Win32Desktop::~Win32Desktop() {
@@ -239,10 +248,33 @@ void Win32Desktop::Sleep(int ms) {
   ::Sleep(static_cast<DWORD>(std::max(0, ms)));
 }
 
+std::int64_t Win32Desktop::Microseconds() const {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  const std::int64_t q = now.QuadPart;
+  return q / counterHz_ * 1000000 + q % counterHz_ * 1000000 / counterHz_;
+}
+
 std::uint32_t Win32Desktop::Tick() {
-  // Milliseconds since the system started, wrapping at 2^32 like GetTickCount, but to the
-  // millisecond now that the resolution is raised (GetTickCount steps by 15.6 ms).
-  return timeGetTime();
+  // Milliseconds, wrapping at 2^32 like GetTickCount, but to the millisecond (GetTickCount
+  // steps by 15.6 ms) and on the same clock as the waits below.
+  return static_cast<std::uint32_t>(Microseconds() / 1000);
+}
+
+void Win32Desktop::SleepUntil(std::uint32_t tick) {
+  const std::int64_t now = Microseconds();
+  const auto left = static_cast<std::int32_t>(tick - static_cast<std::uint32_t>(now / 1000));
+  if (left <= 0) return;
+  // To the start of that millisecond, not left whole milliseconds from now: a pass would
+  // otherwise end up to a millisecond late, and the next begin that much later.
+  const std::int64_t waitUs = static_cast<std::int64_t>(left) * 1000 - now % 1000;
+  LARGE_INTEGER due{};
+  due.QuadPart = -waitUs * 10;  // relative, in 100 ns
+  if (preciseTimer_ && SetWaitableTimer(preciseTimer_.get(), &due, 0, nullptr, nullptr, FALSE)) {
+    WaitForSingleObject(preciseTimer_.get(), INFINITE);
+  } else {
+    ::Sleep(static_cast<DWORD>((waitUs + 999) / 1000));
+  }
 }
 
 LocalTime Win32Desktop::Now() {
@@ -257,25 +289,43 @@ std::int16_t Win32Desktop::AsyncKeyState(int virtualKey) {
 
 ScreenInfo Win32Desktop::Screen() {
   ScreenInfo s;
-  s.widthPx = GetSystemMetrics(SM_CXSCREEN);
-  s.heightPx = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  const int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
-  const int dpiY = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  if (dpiX > 0) s.twipsPerPixelX = 1440.0f / static_cast<float>(dpiX);
-  if (dpiY > 0) s.twipsPerPixelY = 1440.0f / static_cast<float>(dpiY);
+  const Measures& m = ScreenMeasures();
+  s.widthPx = m.width;
+  s.heightPx = m.height;
+  if (dpiX_ > 0) s.twipsPerPixelX = 1440.0f / static_cast<float>(dpiX_);
+  if (dpiY_ > 0) s.twipsPerPixelY = 1440.0f / static_cast<float>(dpiY_);
   return s;
 }
 
+const Win32Desktop::Measures& Win32Desktop::ScreenMeasures() {
+  constexpr DWORD kMaxAgeMs = 1000;  // in case a change is never announced
+  const DWORD now = timeGetTime();
+  if (measuredAt_ && now - *measuredAt_ < kMaxAgeMs) return measures_;
+  Measures m;
+  m.width = GetSystemMetrics(SM_CXSCREEN);
+  m.height = GetSystemMetrics(SM_CYSCREEN);
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  m.virtualScreen = Rect{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                         top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  RECT work{};
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    m.workArea = Rect{work.left, work.top, work.right, work.bottom};
+  }
+  m.fullScreenHeight = GetSystemMetrics(SM_CYFULLSCREEN);
+  m.captionHeight = GetSystemMetrics(SM_CYCAPTION);
+  measures_ = m;
+  measuredAt_ = now;
+  return measures_;
+}
+
 int Win32Desktop::SystemMetric(int index) {
-  const int metric = GetSystemMetrics(index);
-  if (index != kSmCyFullScreen) return metric;
+  const Measures& m = ScreenMeasures();
+  if (index == kSmCyCaption) return m.captionHeight;
+  if (index != kSmCyFullScreen) return GetSystemMetrics(index);
   // Windows gives the work area's height less a caption. Wine gives more than the screen
   // (779 on a 768-pixel one, panel or none): never more than the work area leaves.
-  RECT work{};
-  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return metric;
-  return std::min<int>(metric, work.bottom - work.top - GetSystemMetrics(SM_CYCAPTION));
+  if (!m.workArea) return m.fullScreenHeight;
+  return std::min<int>(m.fullScreenHeight, m.workArea->bottom - m.workArea->top - m.captionHeight);
 }
 
 AppInfo Win32Desktop::App() {

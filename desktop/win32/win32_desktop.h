@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "desktop/handler_scope.h"
@@ -43,6 +44,7 @@ class Win32Desktop final : public Platform {
   void ProcessPendingEvents() override;
   void WaitForEvents(int maxMs) override;
   void Sleep(int ms) override;
+  void SleepUntil(std::uint32_t tick) override;
   std::uint32_t Tick() override;
   LocalTime Now() override;
   std::int16_t AsyncKeyState(int virtualKey) override;
@@ -61,6 +63,18 @@ class Win32Desktop final : public Platform {
   void PassKeyboardOn(WindowId from, bool afresh = false);
   // The submenu about to open, from WM_INITMENUPOPUP.
   void MenuOpening(HMENU menu);
+  // The screen's measures. Under Wine each question about them costs server calls, and every
+  // pass asks several: the answers are kept for a second, or until the system announces a
+  // change.
+  struct Measures {
+    int width = 0, height = 0;
+    Rect virtualScreen;            // all monitors
+    std::optional<Rect> workArea;  // none when the system will not say
+    int fullScreenHeight = 0;      // SM_CYFULLSCREEN
+    int captionHeight = 0;         // SM_CYCAPTION
+  };
+  const Measures& ScreenMeasures();
+  void ScreenChanged() { measuredAt_.reset(); }
 
   // While the runtime runs inside a window's handler, no window object may be deleted under it.
   HandlerScope EnterHandler() { return HandlerScope(handlerDepth_); }
@@ -95,6 +109,20 @@ class Win32Desktop final : public Platform {
   WindowId nextId_ = 1;
   int handlerDepth_ = 0;
   bool timerRaised_ = false;
+  // The tick comes from the performance counter, so that a wait can end as a tick begins.
+  std::int64_t counterHz_ = 0;
+  std::int64_t Microseconds() const;
+  // A waitable timer of sub-millisecond resolution, where the system has one (Windows 10 1803
+  // on, and Wine); else waits are whole milliseconds.
+  struct HandleCloser {
+    void operator()(HANDLE h) const { CloseHandle(h); }
+  };
+  std::unique_ptr<void, HandleCloser> preciseTimer_;
+  // A program that declares no DPI awareness is shown one density, whatever the screen's, for
+  // as long as it runs: asked once, as it takes a screen DC that every pass would pay for.
+  int dpiX_ = 0, dpiY_ = 0;
+  Measures measures_;
+  std::optional<DWORD> measuredAt_;
 };
 
 }  // namespace desktop::win32

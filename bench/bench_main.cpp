@@ -1,0 +1,66 @@
+// Measures a build of the game from outside, on the X server in DISPLAY, or prints the table
+// of two builds' figures:
+//   taskmole_bench measure FIGURES      (TASKMOLE_EXE, TASKMOLE_LAUNCHER as the e2e tests take)
+//   taskmole_bench table LINUX WINE
+// With TASKMOLE_BENCH_EVENTS naming a file, a measuring run also writes there every window
+// event it saw: ms since the start, kind (0 map, 1 unmap, 2 move), window, title, x y w h, and
+// the ms within a 20 ms period, to look at what a figure hides.
+#include <sched.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "bench/figures.h"
+#include "bench/measure.h"
+#include "bench/table.h"
+
+namespace {
+
+double LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
+}
+
+// The processors this process may run on, as nproc counts them.
+int Cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+int Usage() {
+  std::cerr << "usage: taskmole_bench measure FIGURES | table LINUX WINE\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "measure") == 0) {
+    bench::Options options;
+    const char* launcher = std::getenv("TASKMOLE_LAUNCHER");
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (launcher != nullptr && *launcher != '\0' && prefix != nullptr) options.winePrefix = prefix;
+    try {
+      const double load = LoadAverage();
+      bench::Figures figures = bench::Measure(options);
+      figures["load1"] = load;
+      bench::WriteFigures(figures, argv[2]);
+    } catch (const std::exception& e) {
+      std::cerr << "taskmole_bench: " << e.what() << '\n';
+      return 1;
+    }
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "table") == 0) {
+    bench::PrintTable(std::cout, bench::ReadFigures(argv[2]), bench::ReadFigures(argv[3]), Cores());
+    return 0;
+  }
+  return Usage();
+}

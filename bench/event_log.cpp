@@ -1,0 +1,80 @@
+#include "bench/event_log.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <X11/Xlib.h>
+
+#include <stdexcept>
+
+namespace bench {
+
+std::int64_t NowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void EventLog::DisplayCloser::operator()(Display* d) const {
+  XCloseDisplay(d);
+}
+
+EventLog::EventLog() : display_(XOpenDisplay(nullptr)) {
+  if (!display_) throw std::runtime_error("no X display: set DISPLAY");
+  Display* d = display_.get();
+  // The game's windows are children of the root: unmanaged, or with no window manager.
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+  reader_ = std::thread([this] { Read(); });
+}
+
+EventLog::~EventLog() {
+  stop_ = true;
+  reader_.join();
+}
+
+void EventLog::Read() {
+  Display* d = display_.get();
+  pollfd fd{ConnectionNumber(d), POLLIN, 0};
+  while (!stop_) {
+    if (XPending(d) == 0 && poll(&fd, 1, 50) <= 0) continue;
+    while (XPending(d) > 0) {
+      XEvent ev;
+      XNextEvent(d, &ev);
+      WindowEvent e;
+      e.ns = NowNs();
+      if (ev.type == MapNotify) {
+        e.kind = WindowEvent::Map;
+        e.window = ev.xmap.window;
+      } else if (ev.type == UnmapNotify) {
+        e.kind = WindowEvent::Unmap;
+        e.window = ev.xunmap.window;
+      } else if (ev.type == ConfigureNotify) {
+        e.kind = WindowEvent::Configure;
+        e.window = ev.xconfigure.window;
+        e.x = ev.xconfigure.x;
+        e.y = ev.xconfigure.y;
+        e.width = ev.xconfigure.width;
+        e.height = ev.xconfigure.height;
+      } else {
+        continue;
+      }
+      std::lock_guard lock(mutex_);
+      events_.push_back(e);
+    }
+  }
+}
+
+std::vector<WindowEvent> EventLog::Since(std::size_t first) const {
+  std::lock_guard lock(mutex_);
+  if (first >= events_.size()) return {};
+  return std::vector<WindowEvent>(events_.begin() + static_cast<std::ptrdiff_t>(first),
+                                  events_.end());
+}
+
+std::size_t EventLog::Size() const {
+  std::lock_guard lock(mutex_);
+  return events_.size();
+}
+
+}  // namespace bench
