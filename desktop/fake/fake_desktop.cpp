@@ -69,6 +69,7 @@ void FakeDesktop::ApplyKeys() {
   for (auto& [vk, k] : keys_) {
     while (k.next < k.script.size() && k.script[k.next].ms <= now_) {
       const KeyEvent& e = k.script[k.next++];
+      ++keyChanges_;
       if (e.down && !k.down) k.pressedSinceRead = true;
       k.down = e.down;
     }
@@ -108,10 +109,18 @@ void FakeDesktop::NoteSpin() {
 }
 
 void FakeDesktop::WaitForEvents(int maxMs) {
-  std::uint32_t target = now_ + static_cast<std::uint32_t>(std::max(0, maxMs));
-  if (auto next = NextEventTime(); next && *next < target) target = *next;
+  const std::uint32_t until = now_ + static_cast<std::uint32_t>(std::max(0, maxMs));
   NoteSpin();
-  AdvanceTo(target);
+  for (;;) {
+    std::uint32_t target = until;
+    if (auto next = NextEventTime(); next && *next < target) target = *next;
+    // Input that a timer scripts meanwhile wakes the wait as well, as a real key press does.
+    const bool timerFirst = !timers_.empty() && timers_.front().ms < target;
+    const std::uint64_t keyChanges = keyChanges_;
+    AdvanceTo(timerFirst ? std::max(now_, timers_.front().ms) : target);
+    if (!timerFirst || now_ >= until || keyChanges_ != keyChanges) return;
+    if (auto next = NextEventTime(); next && *next <= now_) return;
+  }
 }
 
 void FakeDesktop::Sleep(int ms) {

@@ -257,6 +257,7 @@ class FakeDesktop final : public Platform {
   int spins_ = 0;
   static constexpr WindowId kBoxWindow = 0xFFFFFFFFu;  // stands for an open message box
   WindowId modal_ = 0;
+  std::uint64_t keyChanges_ = 0;  // key events applied so far, to wake a wait
   int keyReads_ = 0;
   std::uint64_t zCounter_ = 0;
   WindowId nextId_ = 1;
