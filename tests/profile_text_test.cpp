@@ -48,6 +48,8 @@ TEST(ProfileRead, Table) {
       {"mixed endings, CR", "[Data]\r\nA=1\rB=2\nC=3\r\n", "Data", "A", "1"},
       {"mixed endings, CRLF", "[Data]\r\nA=1\rB=2\nC=3\r\n", "Data", "C", "3"},
       {"CR before CRLF", "[Data]\nA=1\r\r\nB=2", "Data", "B", "2"},
+      {"LF lines, CR lines, LF lines", "[Data]\nA=1\nB=2\rC=3\rD=4\nE=5\r\n", "Data", "D", "4"},
+      {"after them, a CRLF line", "[Data]\nA=1\nB=2\rC=3\rD=4\nE=5\r\n", "Data", "E", "5"},
       {"BOM", "\xEF\xBB\xBF[Data]\nK=1\n", "Data", "K", "1"},
       {"BOM only at the start", "x\n\xEF\xBB\xBF[Data]\nK=1\n", "Data", "K", std::nullopt},
       {"NUL ends the value", "[Data]\nK=ab\0cd\nL=2\n"s, "Data", "K", "ab"},

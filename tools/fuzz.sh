@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# A longer run of every fuzzer, side by side: SECONDS each (default 600), from the seeds and
-# the long-line seeds, keeping what they find in build/fuzz/long/<name>/ so that the next run
-# starts from there. Builds the fuzz preset first; prints each fuzzer's figures and the totals.
+# A longer run of every fuzzer, side by side: SECONDS each (default 600), keeping what they find
+# in build/fuzz/long/<name>/ so that the next run starts from there. The long-line seeds are
+# checked once, not fuzzed: mutating them costs most of the time for little new (set
+# FUZZ_LONG=--long to fuzz them too). Builds the fuzz preset first; prints each fuzzer's
+# figures and the totals.
 # Usage: tools/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +15,7 @@ cmake --build --preset fuzz -j "$(nproc)"
 
 pids=()
 for name in ini hiscore; do
-  fuzz/run.sh "build/fuzz/fuzz/${name}_fuzzer" "$seconds" "build/fuzz/long/$name" --long \
+  fuzz/run.sh "build/fuzz/fuzz/${name}_fuzzer" "$seconds" "build/fuzz/long/$name" ${FUZZ_LONG:-} \
     >"build/fuzz/long-$name.txt" 2>&1 &
   pids+=($!)
 done
