@@ -11,10 +11,6 @@ namespace {
 
 using std::string_literals::operator""s;
 
-// The largest settings file that is read (16 MiB), all line breaks but for its last line: a
-// reader that kept a record of every line ran out of memory on it in a 32-bit process.
-const std::string kBreaks((16u << 20) - 32, '\n');
-
 struct ReadCase {
   const char* what;
   std::string file;
@@ -25,6 +21,9 @@ struct ReadCase {
 
 TEST(ProfileRead, Table) {
   const std::string dupes = "[Data]\nA=1\n[Other]\nB=2\n[DATA]\nB=3\nA=9\n";
+  // The largest settings file that is read (16 MiB), all line breaks but for its last line: a
+  // reader that kept a record of every line ran out of memory on it in a 32-bit process.
+  const std::string breaks((16u << 20) - 32, '\n');
   const std::vector<ReadCase> cases = {
       {"plain", "[Data]\nHISCORE1=100,,2024/05/06 07:08:09\n", "Data", "HISCORE1",
        "100,,2024/05/06 07:08:09"},
@@ -61,7 +60,7 @@ TEST(ProfileRead, Table) {
       {"NUL in a key ends the line", "[Data]\nK\0=1\n"s, "Data", "K", std::nullopt},
       {"NUL in a header", "[Da\0ta]\nK=1\n"s, "Da", "K", "1"},
       {"NUL in a header, full name", "[Da\0ta]\nK=1\n"s, "Data", "K", std::nullopt},
-      {"16 MiB of line breaks", "[Data]" + kBreaks + "K=1\n", "Data", "K", "1"},
+      {"16 MiB of line breaks", "[Data]" + breaks + "K=1\n", "Data", "K", "1"},
   };
   for (const ReadCase& c : cases) {
     EXPECT_EQ(ProfileRead(c.file, c.section, c.key), c.expected) << c.what;
