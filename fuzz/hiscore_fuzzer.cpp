@@ -75,15 +75,23 @@ std::string Show(const Table& t) {
   return s;
 }
 
+// What the file holds besides the table.
+model::Profile::Entries Rest(const std::optional<std::string>& file) {
+  model::Profile::Entries rest = model::Profile(file.value_or("")).All();
+  for (int rank = 1; rank <= kRanks; ++rank)
+    rest.erase({"data", "hiscore" + std::to_string(rank)});
+  return rest;
+}
+
 void Register(std::string_view scoreText, std::string_view name, int mode) {
   const Table before = Stored();
-  const std::string sixth = score::ReadIni("Data", "HISCORE6");
   const std::optional<std::string> file = ScratchApp::Get().File();
   const std::string fileText = file.value_or("<none>");
 
   const int rank = score::RegisterHiScore(scoreText, name, mode);
 
   const Table after = Stored();
+  const std::optional<std::string> fileAfter = ScratchApp::Get().File();
   const std::string record =
       model::IniValue(model::StoredValue(std::string(scoreText) + "," + std::string(name) + "," +
                                          desktop::FormatDateTime(desktop::Sys().Now())));
@@ -94,7 +102,8 @@ void Register(std::string_view scoreText, std::string_view name, int mode) {
       {"rank", rankText}, {"before", Show(before)}, {"after", Show(after)}, {"record", record}
 
   FUZZ_CHECK(rank >= 0 && rank <= kRanks, SHOWN);
-  FUZZ_CHECK(score::ReadIni("Data", "HISCORE6") == sixth, SHOWN);  // five records at most
+  // Five records at most, and nothing else in the file changed.
+  FUZZ_CHECK(Rest(fileAfter) == Rest(file), SHOWN, {"file after", fileAfter.value_or("<none>")});
   if (rank == 0) {
     FUZZ_CHECK(after == before, SHOWN);
   } else {

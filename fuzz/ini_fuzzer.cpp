@@ -52,7 +52,7 @@ void CheckReads(const std::string& file) {
 }
 
 // The pure writer: the whole file as the model has it, the value read back as written, and
-// every other name reading as before.
+// every other entry of the file reading as before.
 void CheckProfileWrite(const std::string& file, std::string_view section, std::string_view key,
                        const std::string& value, std::string_view newline) {
   const std::string out = score::ProfileWrite(file, section, key, value, newline);
@@ -62,16 +62,11 @@ void CheckProfileWrite(const std::string& file, std::string_view section, std::s
   const std::optional<std::string> back = score::ProfileRead(out, section, key);
   FUZZ_CHECK(back == model::StoredValue(value), {"file", out}, {"value", value},
              {"read", Show(back)});
-  const model::Profile before(file);
-  const model::Profile after(out);
-  for (std::string_view s : kSections) {
-    for (std::string_view k : kKeys) {
-      if (model::SameName(s, section) && model::SameName(k, key)) continue;
-      FUZZ_CHECK(before.Read(s, k) == after.Read(s, k), {"file", file}, {"written", out},
-                 {"section", s}, {"key", k}, {"before", Show(before.Read(s, k))},
-                 {"after", Show(after.Read(s, k))});
-    }
-  }
+  model::Profile::Entries before = model::Profile(file).All();
+  before[{model::Lower(section), model::Lower(key)}] = model::StoredValue(value);
+  const model::Profile::Entries after = model::Profile(out).All();
+  FUZZ_CHECK(after == before, {"file", file}, {"section", section}, {"key", key}, {"value", value},
+             {"written", out});
 }
 
 void CheckIniValue(std::string_view section, std::string_view key, const std::string& want,

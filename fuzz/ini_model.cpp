@@ -1,5 +1,7 @@
 #include "fuzz/ini_model.h"
 
+#include <set>
+
 namespace fuzz::model {
 
 namespace {
@@ -111,6 +113,29 @@ std::optional<std::string> Profile::Read(std::string_view section, std::string_v
   const std::optional<std::size_t> entry = EntryOf(*span, key);
   if (!entry) return std::nullopt;
   return std::string(rows_[*entry].value);
+}
+
+Profile::Entries Profile::All() const {
+  Entries all;
+  std::set<std::string> seen;            // section names
+  const std::string* section = nullptr;  // the current section's, unless a later one of a name
+  for (const Row& row : rows_) {
+    if (row.what == Row::Header) {
+      const auto [at, first] = seen.insert(Lower(row.name));
+      section = first ? &*at : nullptr;
+    } else if (row.what == Row::Pair && section != nullptr) {
+      all.emplace(std::make_pair(*section, Lower(row.name)), std::string(row.value));
+    }
+  }
+  return all;
+}
+
+std::string Lower(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  }
+  return lower;
 }
 
 bool SameName(std::string_view a, std::string_view b) {

@@ -3,15 +3,18 @@
 // (see score/profile_text.h and score/settings.h) independently of the code under test, so that
 // the fuzzers can compare the two byte for byte.
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fuzz::model {
 
 // ASCII case-insensitive comparison, as section and key names are compared.
 bool SameName(std::string_view a, std::string_view b);
+std::string Lower(std::string_view name);
 
 // A file as the profile reader sees it, split into lines once for any number of reads.
 class Profile {
@@ -23,6 +26,11 @@ class Profile {
 
   // The value of key in section; nullopt when either is missing.
   std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+
+  // Every entry a read can find, by section and key in lower case: those of the first section
+  // of each name, the first of each key in it.
+  using Entries = std::map<std::pair<std::string, std::string>, std::string>;
+  Entries All() const;
 
  private:
   friend std::string Write(std::string_view, std::string_view, std::string_view, std::string_view,

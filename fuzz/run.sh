@@ -36,16 +36,18 @@ fi
 dirs=("$work/corpus" "$seeds")
 if [ "$long" = yes ]; then dirs+=("$seeds-long"); fi
 status=0
+start=$(date +%s)
 "$fuzzer" "${dirs[@]}" -dict="$here/taskmole.dict" -max_len=8192 -timeout=60 \
   -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/failures/" \
   >"$log" 2>&1 || status=$?
+elapsed=$(($(date +%s) - start))
 
 stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -1; }
 last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
 cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
 ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
 corpus=$(sed -n 's/.* corp: \([0-9]*\/[0-9a-zA-Z]*\).*/\1/p' <<<"$last")
-echo "$name: $(stat number_of_executed_units) runs in ${seconds} s," \
+echo "$name: $(stat number_of_executed_units) runs in ${elapsed} s," \
   "$(stat average_exec_per_sec) exec/s, cov: ${cov:-?} ft: ${ft:-?}, corpus ${corpus:-?}" \
   "(log: $log)"
 if [ "$status" -ne 0 ]; then
