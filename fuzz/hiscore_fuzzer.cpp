@@ -70,16 +70,18 @@ bool InRankOrder(const Table& t, int mode) {
 
 std::string Show(const Table& t) {
   std::string s;
-  for (int rank = 1; rank <= kRanks; ++rank)
+  for (int rank = 1; rank <= kRanks; ++rank) {
     s += std::to_string(rank) + ":" + t[rank] + "|";
+  }
   return s;
 }
 
 // What the file holds besides the table.
 model::Profile::Entries Rest(const std::optional<std::string>& file) {
   model::Profile::Entries rest = model::Profile(file.value_or("")).All();
-  for (int rank = 1; rank <= kRanks; ++rank)
+  for (int rank = 1; rank <= kRanks; ++rank) {
     rest.erase({"data", "hiscore" + std::to_string(rank)});
+  }
   return rest;
 }
 
@@ -110,8 +112,9 @@ void Register(std::string_view scoreText, std::string_view name, int mode) {
     // The rank names where the new record is; those above it stay, those below move down one
     // unless it filled an empty entry.
     FUZZ_CHECK(after[rank] == record, SHOWN);
-    for (int r = 1; r < rank; ++r)
+    for (int r = 1; r < rank; ++r) {
       FUZZ_CHECK(after[r] == before[r], SHOWN);
+    }
     for (int r = rank + 1; r <= kRanks; ++r) {
       const std::string& moved = before[rank].empty() ? before[r] : before[r - 1];
       FUZZ_CHECK(after[r] == model::IniValue(model::StoredValue(moved)), SHOWN);
