@@ -39,8 +39,9 @@ using Table = std::array<std::string, kRanks + 1>;  // ranks 1 to 5; [0] stays e
 
 Table Stored() {
   Table t;
-  for (int rank = 1; rank <= kRanks; ++rank)
+  for (int rank = 1; rank <= kRanks; ++rank) {
     t[rank] = score::GetHiScore(rank);
+  }
   return t;
 }
 

@@ -16,10 +16,12 @@ bool Blank(char c) {
 std::string_view TrimBlanks(std::string_view s) {
   std::size_t b = 0;
   std::size_t e = s.size();
-  while (b < e && Blank(s[b]))
+  while (b < e && Blank(s[b])) {
     ++b;
-  while (e > b && Blank(s[e - 1]))
+  }
+  while (e > b && Blank(s[e - 1])) {
     --e;
+  }
   return s.substr(b, e - b);
 }
 
@@ -91,8 +93,9 @@ std::optional<Profile::Span> Profile::SectionOf(std::string_view section) const 
   for (std::size_t h = 0; h < rows_.size(); ++h) {
     if (rows_[h].what == Row::Header && SameName(rows_[h].name, section)) {
       std::size_t end = h + 1;
-      while (end < rows_.size() && rows_[end].what != Row::Header)
+      while (end < rows_.size() && rows_[end].what != Row::Header) {
         ++end;
+      }
       return Span{h, end};
     }
   }
@@ -196,10 +199,12 @@ std::string IniValue(const std::optional<std::string>& found) {
   std::string_view v(*found);
   v = v.substr(0, kReadLimit);
   v = v.substr(0, v.find('\0'));
-  while (!v.empty() && v.front() == ' ')
+  while (!v.empty() && v.front() == ' ') {
     v.remove_prefix(1);
-  while (!v.empty() && v.back() == ' ')
+  }
+  while (!v.empty() && v.back() == ' ') {
     v.remove_suffix(1);
+  }
   return std::string(v);
 }
 
