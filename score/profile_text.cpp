@@ -1,6 +1,6 @@
 #include "score/profile_text.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace score {
 
@@ -50,39 +50,59 @@ struct Line {
   std::size_t begin = 0;  // first byte of the line
   std::size_t end = 0;    // one past its text, before the line ending
   std::size_t next = 0;   // one past its line ending
-  std::string_view text;  // what the parser sees: BOM and leading blanks gone, cut at a NUL
 
   enum Kind { Blank, Section, Entry, Other } kind = Blank;
   std::string_view name;   // the section's name, or the entry's key
   std::string_view value;  // the entry's value
 };
 
-std::vector<Line> Parse(std::string_view file) {
-  std::vector<Line> lines;
-  std::size_t pos = 0;
-  while (pos < file.size()) {
-    Line line;
-    line.begin = pos;
-    line.end = file.find_first_of("\r\n", pos);
-    if (line.end == std::string_view::npos) {
-      line.end = file.size();
-      line.next = file.size();
-    } else if (file[line.end] == '\r' && line.end + 1 < file.size() && file[line.end + 1] == '\n') {
+// The lines of a file one at a time, none kept: a file of millions of short lines costs no more
+// memory than one line, and each line break is found by a memchr-speed search, not a byte loop.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view file)
+      : file_(file), cr_(file.find('\r')), lf_(file.find('\n')) {}
+
+  // The next line; false past the last.
+  bool Next(Line& line) {
+    if (pos_ >= file_.size()) {
+      return false;
+    }
+    line = Line{};
+    line.begin = pos_;
+    line.end = std::min({Upcoming(cr_, '\r'), Upcoming(lf_, '\n'), file_.size()});
+    if (line.end == file_.size()) {
+      line.next = file_.size();
+    } else if (file_[line.end] == '\r' && line.end + 1 < file_.size() &&
+               file_[line.end + 1] == '\n') {
       line.next = line.end + 2;
     } else {
       line.next = line.end + 1;
     }
-    pos = line.next;
+    pos_ = line.next;
+    Classify(line);
+    return true;
+  }
 
-    std::string_view text = file.substr(line.begin, line.end - line.begin);
+ private:
+  // The first `c` at or after the current line's start, searched again only once passed.
+  std::size_t Upcoming(std::size_t& at, char c) {
+    if (at != std::string_view::npos && at < pos_) {
+      at = file_.find(c, pos_);
+    }
+    return at;
+  }
+
+  void Classify(Line& line) const {
+    std::string_view text = file_.substr(line.begin, line.end - line.begin);
     if (line.begin == 0 && text.starts_with(kBom)) {
       text.remove_prefix(kBom.size());
     }
     text = text.substr(0, text.find('\0'));
+    // What the parser sees: BOM and leading blanks gone, cut at a NUL.
     while (!text.empty() && IsBlank(text.front())) {
       text.remove_prefix(1);
     }
-    line.text = text;
 
     if (Trim(text).empty()) {
       line.kind = Line::Blank;
@@ -98,56 +118,32 @@ std::vector<Line> Parse(std::string_view file) {
     } else {
       line.kind = Line::Other;
     }
-    lines.push_back(line);
   }
-  return lines;
-}
 
-// Index of the header of the first section of that name, or lines.size().
-std::size_t FindSection(const std::vector<Line>& lines, std::string_view section) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind == Line::Section && SameName(lines[i].name, section)) {
-      return i;
-    }
-  }
-  return lines.size();
-}
-
-// One past the last line of the section whose header is at `header`.
-std::size_t SectionEnd(const std::vector<Line>& lines, std::size_t header) {
-  std::size_t i = header + 1;
-  while (i < lines.size() && lines[i].kind != Line::Section) {
-    ++i;
-  }
-  return i;
-}
-
-// Index of the first entry of that key in the section, or `end`.
-std::size_t FindKey(const std::vector<Line>& lines, std::size_t header, std::size_t end,
-                    std::string_view key) {
-  for (std::size_t i = header + 1; i < end; ++i) {
-    if (lines[i].kind == Line::Entry && SameName(lines[i].name, key)) {
-      return i;
-    }
-  }
-  return end;
-}
+  std::string_view file_;
+  std::size_t pos_ = 0;
+  std::size_t cr_;  // the next CR and LF found so far, npos when there are no more
+  std::size_t lf_;
+};
 
 }  // namespace
 
 std::optional<std::string> ProfileRead(std::string_view file, std::string_view section,
                                        std::string_view key) {
-  const std::vector<Line> lines = Parse(file);
-  const std::size_t header = FindSection(lines, section);
-  if (header == lines.size()) {
-    return std::nullopt;
+  LineReader lines(file);
+  Line line;
+  bool inSection = false;
+  while (lines.Next(line)) {
+    if (line.kind == Line::Section) {
+      if (inSection) {
+        return std::nullopt;  // only the first section of the name is searched
+      }
+      inSection = SameName(line.name, section);
+    } else if (inSection && line.kind == Line::Entry && SameName(line.name, key)) {
+      return std::string(line.value);
+    }
   }
-  const std::size_t end = SectionEnd(lines, header);
-  const std::size_t at = FindKey(lines, header, end, key);
-  if (at == end) {
-    return std::nullopt;
-  }
-  return std::string(lines[at].value);
+  return std::nullopt;
 }
 
 std::string ProfileWrite(std::string_view file, std::string_view section, std::string_view key,
@@ -155,12 +151,35 @@ std::string ProfileWrite(std::string_view file, std::string_view section, std::s
   section = OneLine(section);
   key = OneLine(key);
   value = OneLine(value);
-  const std::vector<Line> lines = Parse(file);
   std::string out;
   out.reserve(file.size() + section.size() + key.size() + value.size() + 16);
 
-  const std::size_t header = FindSection(lines, section);
-  if (header == lines.size()) {
+  // The first section of the name: its key's line, or else its last non-blank line.
+  LineReader lines(file);
+  Line line;
+  std::optional<Line> last;
+  while (lines.Next(line)) {
+    if (!last) {
+      if (line.kind == Line::Section && SameName(line.name, section)) {
+        last = line;
+      }
+      continue;
+    }
+    if (line.kind == Line::Section) {
+      break;
+    }
+    if (line.kind == Line::Entry && SameName(line.name, key)) {
+      out.append(file.substr(0, line.begin));
+      out.append(line.name).append("=").append(value);
+      out.append(file.substr(line.end));
+      return out;
+    }
+    if (line.kind != Line::Blank) {
+      last = line;
+    }
+  }
+
+  if (!last) {
     out.append(file);
     const bool onlyBom = file == kBom;
     if (!file.empty() && !onlyBom && file.back() != '\n' && file.back() != '\r') {
@@ -170,33 +189,15 @@ std::string ProfileWrite(std::string_view file, std::string_view section, std::s
     out.append(key).append("=").append(value).append(newline);
     return out;
   }
-
-  const std::size_t end = SectionEnd(lines, header);
-  const std::size_t at = FindKey(lines, header, end, key);
-  if (at != end) {
-    const Line& line = lines[at];
-    out.append(file.substr(0, line.begin));
-    out.append(line.name).append("=").append(value);
-    out.append(file.substr(line.end));
-    return out;
-  }
-
-  std::size_t last = header;
-  for (std::size_t i = header + 1; i < end; ++i) {
-    if (lines[i].kind != Line::Blank) {
-      last = i;
-    }
-  }
-  const Line& after = lines[last];
-  if (after.next == after.end) {
+  if (last->next == last->end) {
     // The last line of the file, without a line ending: the new entry goes on a line of its own.
     out.append(file);
     out.append(newline).append(key).append("=").append(value);
     return out;
   }
-  out.append(file.substr(0, after.next));
+  out.append(file.substr(0, last->next));
   out.append(key).append("=").append(value).append(newline);
-  out.append(file.substr(after.next));
+  out.append(file.substr(last->next));
   return out;
 }
 

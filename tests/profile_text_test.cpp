@@ -21,6 +21,9 @@ struct ReadCase {
 
 TEST(ProfileRead, Table) {
   const std::string dupes = "[Data]\nA=1\n[Other]\nB=2\n[DATA]\nB=3\nA=9\n";
+  // The largest settings file that is read (16 MiB), all line breaks but for its last line: a
+  // reader that kept a record of every line ran out of memory on it in a 32-bit process.
+  const std::string breaks((16u << 20) - 32, '\n');
   const std::vector<ReadCase> cases = {
       {"plain", "[Data]\nHISCORE1=100,,2024/05/06 07:08:09\n", "Data", "HISCORE1",
        "100,,2024/05/06 07:08:09"},
@@ -48,6 +51,8 @@ TEST(ProfileRead, Table) {
       {"mixed endings, CR", "[Data]\r\nA=1\rB=2\nC=3\r\n", "Data", "A", "1"},
       {"mixed endings, CRLF", "[Data]\r\nA=1\rB=2\nC=3\r\n", "Data", "C", "3"},
       {"CR before CRLF", "[Data]\nA=1\r\r\nB=2", "Data", "B", "2"},
+      {"LF lines, CR lines, LF lines", "[Data]\nA=1\nB=2\rC=3\rD=4\nE=5\r\n", "Data", "D", "4"},
+      {"after them, a CRLF line", "[Data]\nA=1\nB=2\rC=3\rD=4\nE=5\r\n", "Data", "E", "5"},
       {"BOM", "\xEF\xBB\xBF[Data]\nK=1\n", "Data", "K", "1"},
       {"BOM only at the start", "x\n\xEF\xBB\xBF[Data]\nK=1\n", "Data", "K", std::nullopt},
       {"NUL ends the value", "[Data]\nK=ab\0cd\nL=2\n"s, "Data", "K", "ab"},
@@ -55,6 +60,7 @@ TEST(ProfileRead, Table) {
       {"NUL in a key ends the line", "[Data]\nK\0=1\n"s, "Data", "K", std::nullopt},
       {"NUL in a header", "[Da\0ta]\nK=1\n"s, "Da", "K", "1"},
       {"NUL in a header, full name", "[Da\0ta]\nK=1\n"s, "Data", "K", std::nullopt},
+      {"16 MiB of line breaks", "[Data]" + breaks + "K=1\n", "Data", "K", "1"},
   };
   for (const ReadCase& c : cases) {
     EXPECT_EQ(ProfileRead(c.file, c.section, c.key), c.expected) << c.what;

@@ -4,6 +4,7 @@
 #   test   clang-format, and the X servers, window manager and panel the tests run on
 #   run    what it takes to start the game on a screen of its own
 #   win32  the Windows build: MinGW-w64 for 32-bit Windows, and Wine with its 32-bit part
+#   fuzz   clang with libFuzzer and the sanitizers' runtimes, for the fuzz preset
 set -euo pipefail
 packages=()
 for need in "$@"; do
@@ -15,6 +16,7 @@ for need in "$@"; do
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
     win32) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
                       libgtest-dev fonts-ipafont) ;;
+    fuzz) packages+=(cmake make clang libclang-rt-dev) ;;
     *) echo "unknown need: $need" >&2; exit 2 ;;
   esac
 done
