@@ -4,16 +4,14 @@
 // others), F bit 0 starts without a file. Parts: the file, then the score and the name of each
 // registration, in turn.
 //
-// A registration ranks the score text as it is passed, but the record keeps only what the file
-// can hold: the text up to a line break or NUL, and 510 bytes of the record. A score that loses
-// part of itself that way may be stored out of order, so scores are cut to what a record keeps
-// whole unless TASKMOLE_FUZZ_ANY_SCORE is set in the environment.
+// A record keeps only what the file can hold: the text up to a line break or NUL, and 510
+// bytes of it. A registration must rank the record as it is kept, or the table read back would
+// be out of order; a record that keeps nothing is no result.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -125,22 +123,13 @@ void Register(std::string_view scoreText, std::string_view name, int mode) {
   if (InRankOrder(before, mode)) {
     // The rank is the first that is empty or that the new record beats; it keeps the order.
     int expected = 0;
-    for (int r = kRanks; r >= 1; --r) {
+    for (int r = kRanks; r >= 1 && !record.empty(); --r) {
       if (before[r].empty() || Beats(ScoreOf(record), ScoreOf(before[r]), mode)) expected = r;
     }
     FUZZ_CHECK(rank == expected, SHOWN);
     FUZZ_CHECK(InRankOrder(after, mode), SHOWN);
   }
 #undef SHOWN
-}
-
-// The score as the fuzzer hands it over.
-std::string ScoreText(std::string_view part) {
-  static const bool any = std::getenv("TASKMOLE_FUZZ_ANY_SCORE") != nullptr;
-  if (any) return std::string(part);
-  constexpr std::size_t kWholeInRecord = 500;  // leaves room for ",," and a time stamp
-  return std::string(
-      part.substr(0, std::min(part.find_first_of(std::string_view("\r\n\0", 3)), kWholeInRecord)));
 }
 
 }  // namespace
@@ -155,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::size_t registrations = std::min<std::size_t>(in.PartCount() / 2, kMaxRegistrations);
   for (std::size_t i = 0; i < registrations; ++i) {
-    Register(ScoreText(in.Part(1 + 2 * i)), in.Part(2 + 2 * i), mode);
+    Register(in.Part(1 + 2 * i), in.Part(2 + 2 * i), mode);
   }
   return 0;
 }

@@ -39,11 +39,17 @@ double StoredScore(std::string_view entry) {
 }  // namespace
 
 std::int16_t RegisterHiScore(std::string_view score, std::string_view name, int mode) {
+  // Ranked as the file will keep it: a score with a line break or of hundreds of bytes is stored
+  // cut, and a record that keeps nothing is no result.
+  const std::string kept = ValueAsRead(Record(score, name));
+  if (kept.empty()) {
+    return 0;
+  }
   if (ReadIni(kSection, Key(1)).empty()) {
     WriteRecord(1, score, name);
     return 1;
   }
-  const double added = desktop::Val(score);
+  const double added = StoredScore(kept);
   for (int rank = 1; rank <= kRanks; ++rank) {
     const std::string entry = ReadIni(kSection, Key(rank));
     if (entry.empty()) {

@@ -45,6 +45,14 @@ std::string TrimSpaces(std::string s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
+// A value as the file holds it, as a read gives it back.
+std::string FromStored(std::string value) {
+  value.resize(std::min(value.size(), kMaxValueBytes));
+  std::string text = desktop::Sys().FromAnsi(value);
+  text.resize(std::min(text.size(), text.find('\0')));
+  return TrimSpaces(std::move(text));
+}
+
 }  // namespace
 
 std::string IniPath(const desktop::AppInfo& app) {
@@ -65,10 +73,12 @@ std::string ReadIni(std::string_view section, std::string_view key) {
   if (!value) {
     return {};
   }
-  value->resize(std::min(value->size(), kMaxValueBytes));
-  std::string text = sys.FromAnsi(*value);
-  text.resize(std::min(text.size(), text.find('\0')));
-  return TrimSpaces(std::move(text));
+  return FromStored(std::move(*value));
+}
+
+std::string ValueAsRead(std::string_view value) {
+  const std::string file = ProfileWrite("", "S", "K", desktop::Sys().ToAnsi(value), "\n");
+  return FromStored(ProfileRead(file, "S", "K").value_or(""));
 }
 
 void WriteIni(std::string_view section, std::string_view key, std::string_view value) {

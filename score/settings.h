@@ -19,6 +19,10 @@ std::string IniPath(const desktop::AppInfo& app);
 // key is missing or the value is empty.
 std::string ReadIni(std::string_view section, std::string_view key);
 
+// What a read returns after value is written: the text up to a line break or NUL, at most 510
+// bytes of it, without spaces at either end.
+std::string ValueAsRead(std::string_view value);
+
 // Sets key in section to value, creating the file, the section and the key as needed. The file
 // is replaced as a whole, so it is never left half written. A write the system refuses is lost
 // without a word; the next read returns what the file holds.

@@ -74,6 +74,9 @@ struct Case {
   Table after;
 };
 
+// 1e5 as written, 1e455 (beyond a double: infinity) in the 510 bytes a read gives back.
+const std::string kLongScore = "1" + std::string(505, '0') + "e-500";
+
 TEST_F(HiScoreTest, Table) {
   const Table full = {Old("100"), Old("80"), Old("60"), Old("40"), Old("20")};
   const std::vector<Case> cases = {
@@ -194,6 +197,21 @@ TEST_F(HiScoreTest, Table) {
        3,
        {Old("100"), Old("80"), New("500"), "", ""}},
       {"other modes never displace", full, "500", "", 7, 0, full},
+      // Ranked as the file keeps it, so that the table read back stays in order.
+      {"a score the file keeps nothing of is no result",
+       {Old("10")},
+       "\n70",
+       "",
+       RANK_HIGHER_FIRST,
+       0,
+       {Old("10"), "", "", "", ""}},
+      {"a long score ranks as the 510 bytes kept",
+       {Old("1000000"), Old("10000")},
+       kLongScore,
+       "",
+       RANK_HIGHER_FIRST,
+       1,
+       {kLongScore.substr(0, 510), Old("1000000"), Old("10000"), "", ""}},
   };
   for (const Case& c : cases) {
     Seed(c.before);
