@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "desktop/form.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -40,12 +39,6 @@ class BadInput : public GameTest {
         down ? fake_.KeyDown(vk, atMs) : fake_.KeyUp(vk, atMs);
       }
     }
-  }
-  static std::string PlateLabel() {
-    for (desktop::Form* form : desktop::LoadedForms()) {
-      if (form->Name() == "frmSCO") return form->Get<desktop::Label>("Label1").caption;
-    }
-    return {};
   }
   std::string ResultFor(int hits) const {
     return hits > 4 ? "1位にランクされました！！！\r\n\r\n今回の得点は " +

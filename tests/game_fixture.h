@@ -10,6 +10,7 @@
 #include <string>
 
 #include "desktop/fake/fake_desktop.h"
+#include "desktop/form.h"
 #include "desktop/runtime.h"
 #include "game/game_state.h"
 #include "game/keys.h"
@@ -53,6 +54,14 @@ class GameTest : public ::testing::Test {
     return s.str();
   }
   static std::string Nl() { return testing_support::kNewline; }
+  // The score plate's label as the program set it, "" with no plate loaded (cheaper than
+  // reading its pixels at every poll).
+  static std::string PlateLabel() {
+    for (desktop::Form* form : desktop::LoadedForms()) {
+      if (form->Name() == "frmSCO") return form->Get<desktop::Label>("Label1").caption;
+    }
+    return {};
+  }
   void WriteIni(const std::string& text) const {
     std::ofstream(IniPath(), std::ios::binary) << text;
   }

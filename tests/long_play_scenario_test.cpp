@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "desktop/form.h"
 #include "desktop/values.h"
 #include "score/hiscore.h"
 #include "tests/game_fixture.h"
@@ -55,14 +54,6 @@ class LongPlay : public GameTest {
       }
       Watch();
     });
-  }
-
-  // The plate's label as the program set it (reading the pixels 4000 times a round is slow).
-  static std::string PlateLabel() {
-    for (desktop::Form* form : desktop::LoadedForms()) {
-      if (form->Name() == "frmSCO") return form->Get<desktop::Label>("Label1").caption;
-    }
-    return {};
   }
 
   void AtPrompt() {
