@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the package scripts share; sourced.
 
 fail() {

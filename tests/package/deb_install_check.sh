@@ -41,7 +41,7 @@ trap undo EXIT
 home="$work/home"
 # What it depends on is here already: apt installs the package and nothing else, from nowhere.
 others="$(apt-get -s install "$deb" 2>/dev/null | awk '$1 == "Inst" && $2 != "taskmole" { print $2 }')"
-[ -z "$others" ] || fail "missing what the package depends on: $(echo $others)"
+[ -z "$others" ] || fail "missing what the package depends on: $(tr "\n" " " <<<"$others")"
 
 useradd --create-home --home-dir "$home" --user-group --shell /bin/sh "$player"
 as_player() { setpriv --reuid="$player" --regid="$player" --init-groups "$@"; }
