@@ -137,10 +137,14 @@ void E2eTest::StartRound(unsigned long enter) {
     }
     return false;
   };
+  // A mole window left from an earlier round may still be mapped (below the line): no map
+  // event will say so.
+  const auto mole0 = x_.FindOne("frmBase");
   for (int presses = 0; presses < 5; ++presses) {
     x_.Tap(enter, 30);
     if (WaitFor(begun, 1000)) {
       roundStart_ = from;
+      moleAtStart_ = mole0.value_or(0);
       return;
     }
   }
@@ -185,7 +189,8 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
   std::map<XWindow, bool> isMole;  // by title, once the window has one
   std::size_t next = roundStart_;
   int top = bottom, left = -1;  // the mole's last place; top at the bottom line while unseen
-  bool mapped = false;
+  bool mapped = moleAtStart_ != 0;
+  if (mapped) isMole.emplace(moleAtStart_, true);
   WindowEvent place;  // the mole window's last configure, mapped or not
   place.y = bottom;
   struct Target {
