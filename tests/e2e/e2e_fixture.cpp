@@ -19,6 +19,8 @@ constexpr QRgb kDesktop = 0x3a6ea5;
 // machine slows the player with the game: the press goes out once the mole is this far up, and
 // again each time it has risen this much more with no hit shown.
 constexpr int kReactionPx = 4, kAgainPx = 6;
+// One press a mole proves that a press counts only while the mole has most of its rise ahead.
+constexpr int kLatestOncePx = 10;
 }  // namespace
 
 Region ShapeOf(int id) {
@@ -249,6 +251,12 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
     }
     const int risen = bottom - top;
     const bool rising = top > full && !mole.hit;
+    if (presses == Presses::Once && mole.going && mole.pressedAt == 0 && risen > kLatestOncePx) {
+      // Seen too late to prove anything with one press (the test was busy looking at the
+      // screen meanwhile): go for the next mole instead.
+      mole.going = false;
+      --round.hitsSent;
+    }
     if (mole.going && rising && risen >= kReactionPx &&
         (mole.pressedAt == 0 ||
          (presses == Presses::UntilHit && risen >= mole.pressedAt + kAgainPx))) {
