@@ -2,6 +2,7 @@
 // The mini form runtime the game is written against: forms and controls with twips geometry,
 // persistent images, windowless controls painted over them, load on reference and unloading.
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,6 +121,8 @@ class Window : public WindowEvents {
   // The window's region: nullopt for none (a plain rectangle). false when the system refuses.
   const std::optional<Region>& WindowRgn() const { return region_; }
   bool SetWindowRgn(std::optional<Region> region);
+  // Hands the outline over afresh, as the usable area now cuts it.
+  void ReapplyOutline();
 
   WindowId hwnd() const { return hwnd_; }
   bool IsCreated() const { return hwnd_ != 0; }
@@ -130,6 +133,7 @@ class Window : public WindowEvents {
   void PaintOverlay(Canvas& screen) override;
   void MouseDown(int button, int shift, int x, int y) override;
   void CloseRequested() override {}
+  void DialogKey(int /*virtualKey*/) override {}
 
   std::function<void(int button, int shift, float x, float y)> onMouseDown;
 
@@ -142,6 +146,11 @@ class Window : public WindowEvents {
   void Changed();
   virtual const Picture* BackgroundPicture() const { return nullptr; }
   virtual void PaintControls(Canvas& /*screen*/) {}
+  // The form whose window this is, or which holds it: what a modal dialog is checked against.
+  virtual WindowId TopLevel() const { return hwnd_; }
+  // A borderless form never shows a pixel outside the usable area: on Windows the taskbar
+  // covers what lies below the bottom line, elsewhere the cut keeps a rising mole hidden.
+  virtual bool CutsToUsableArea() const { return false; }
 
   WindowId hwnd_ = 0;
   Rect rect_;
@@ -151,8 +160,14 @@ class Window : public WindowEvents {
   Argb backColor_ = kDefaultBackColor;
   Argb foreColor_ = kWindowText;
   bool autoRedraw_ = false;
+  std::optional<Region> OutlineAt(const std::optional<Region>& region,
+                                  std::initializer_list<Rect> places) const;
+  bool CommitOutline(const std::optional<Region>& outline);
+
   Font font_;
   std::optional<Region> region_;
+  Rect placed_;                           // the geometry the front end has
+  std::optional<Region> appliedOutline_;  // the outline the front end has
 };
 
 class PictureBox : public Window, public Control {
@@ -165,6 +180,9 @@ class PictureBox : public Window, public Control {
   void SetVisible(bool v);
   Form& Container() { return container_; }
   void Forget() { hwnd_ = 0; }  // drops the native handle without a platform call
+
+ protected:
+  WindowId TopLevel() const override;
 
  private:
   Form& container_;
@@ -237,6 +255,8 @@ class Form : public Window {
   void DiscardForReset();
 
   void CloseRequested() override;
+  // Enter presses the default button; Esc does nothing, as the dialogs have no cancel button.
+  void DialogKey(int virtualKey) override;
   friend void Unload(Form& form);
 
  private:
@@ -244,6 +264,8 @@ class Form : public Window {
   void DestroyControls();
   const Picture* BackgroundPicture() const override { return design_.picture; }
   void PaintControls(Canvas& screen) override;
+  bool CutsToUsableArea() const override { return design_.borderStyle == BorderStyle::None; }
+  void Click(const std::string& name, int index);
 
   std::string name_;
   Designer designer_;

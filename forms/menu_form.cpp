@@ -82,12 +82,11 @@ void RefreshHiScoreMenu() {
 
 void ShowPopupMenu() {
   Form& menu = frmMenu();
-  const int chosen =
-      desktop::Sys().PopupMenu(frmMain().hwnd(), menu.menuRoot, [](MenuItem& submenu) {
-        if (submenu.caption == "ハイスコア") {
-          RefreshHiScoreMenu();
-        }
-      });
+  const int chosen = desktop::PopupMenu(frmMain().hwnd(), menu.menuRoot, [](MenuItem& submenu) {
+    if (submenu.caption == "ハイスコア") {
+      RefreshHiScoreMenu();
+    }
+  });
   if (chosen == kMenuVersion) {
     frm_Version().ShowModal();
   } else if (chosen == kMenuEnd) {

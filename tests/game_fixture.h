@@ -83,6 +83,23 @@ class GameTest : public ::testing::Test {
     return out;
   }
 
+  // How often the mole rose from behind the bottom line in the events logged: once a mole.
+  long MoleRises() const {
+    long rises = 0;
+    bool below = true, placed = true;
+    for (const auto& e : fake_.Events()) {
+      if (e.name != "frmBase") continue;
+      // A window just loaded is placed where it was designed: that is no rise.
+      if (e.kind == desktop::fake::WindowEvent::Created) placed = false;
+      if (e.kind != desktop::fake::WindowEvent::Moved) continue;
+      const bool nowBelow = e.rect.top >= Bottom();
+      if (placed && below && !nowBelow) ++rises;
+      below = nowBelow;
+      placed = true;
+    }
+    return rises;
+  }
+
   // Bottom line of the usable area in pixels.
   int Bottom() const { return desktop::Sys().SystemMetric(17) + desktop::Sys().SystemMetric(4); }
 

@@ -57,11 +57,7 @@ TEST_P(ScoreThreshold, DecidesBetweenMockeryAndRegistration) {
   RunProgram();
   ASSERT_EQ(fake_.Boxes().size(), 1u);
   EXPECT_EQ(fake_.Boxes()[0].text, c.box);
-  // 25 moles whatever the hits: each is dressed once as it comes, and once more when hit.
-  const auto dressed = std::count_if(fake_.Events().begin(), fake_.Events().end(), [](auto& e) {
-    return e.name == "frmBase" && e.kind == WindowEvent::Shaped;
-  });
-  EXPECT_EQ(dressed, 25 + c.hits);
+  EXPECT_EQ(MoleRises(), 25);  // whatever the hits
   if (c.score.empty()) {
     EXPECT_FALSE(IniExists());
   } else {

@@ -356,9 +356,9 @@ void FakeDesktop::ProcessPendingEvents() {
       }
       if (!found) continue;
     }
+    // Whether a modal dialog or box lets it through is the runtime's to say.
     const FakeWindow* hit = HitTest(e.x, e.y);
     if (hit == nullptr || hit->spec.events == nullptr) continue;
-    if (modal_ != 0 && hit->id != modal_) continue;  // a modal dialog takes all input
     hit->spec.events->MouseDown(e.button, 0, e.x - hit->rect.left, e.y - hit->rect.top);
   }
 }
@@ -394,15 +394,6 @@ int FakeDesktop::PopupMenu(WindowId owner, MenuItem& root,
 
 void FakeDesktop::MessageBox(std::string_view text, std::string_view title) {
   boxes_.push_back(BoxRecord{now_, std::string(text), std::string(title)});
-  // Modal for the whole program, as on the real desktops: no click reaches a game window
-  // while it is open.
-  const WindowId outer = modal_;
-  modal_ = kBoxWindow;
-  struct Restore {
-    WindowId& modal;
-    WindowId outer;
-    ~Restore() { modal = outer; }
-  } restore{modal_, outer};
   if (boxCloseKey_ != 0) {
     KeyState& k = keys_[boxCloseKey_];
     auto press = std::find_if(k.script.begin() + static_cast<std::ptrdiff_t>(k.next),
@@ -429,13 +420,8 @@ void FakeDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOp
     const FakeWindow& d = Get(dialog);
     dialogs_.push_back(DialogRecord{now_, d.spec.name, d.caption, d.rect});
   }
-  const WindowId outer = modal_;
-  modal_ = dialog;
   while (stillOpen()) {
-    if (dialogScripts_.empty()) {
-      modal_ = outer;
-      throw ScriptExhausted("a modal dialog is never closed");
-    }
+    if (dialogScripts_.empty()) throw ScriptExhausted("a modal dialog is never closed");
     const DialogScript script = dialogScripts_.front();
     dialogScripts_.erase(dialogScripts_.begin());
     const std::uint32_t at = now_ + static_cast<std::uint32_t>(std::max(0, script.afterMs));
@@ -443,19 +429,26 @@ void FakeDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOp
       ProcessPendingEvents();
       WaitForEvents(static_cast<int>(at - now_));
     }
+    WindowEvents* events = Get(dialog).spec.events;
     std::function<void()> action;
-    for (const FakeWindow* child : Children(dialog)) {
-      const bool pick = (script.action == DialogScript::PressOk && child->caption == "OK") ||
-                        (script.action == DialogScript::PressEnter && child->isDefault);
-      if (child->isButton && pick) action = child->onClick;  // a copy: the click may destroy it
-    }
-    if (script.action == DialogScript::CloseBox) {
-      WindowEvents* events = Get(dialog).spec.events;
-      action = [events] { events->CloseRequested(); };
+    switch (script.action) {
+      case DialogScript::PressOk:
+        for (const FakeWindow* child : Children(dialog)) {
+          if (child->isButton && child->caption == "OK") action = child->onClick;  // a copy
+        }
+        break;
+      case DialogScript::CloseBox:
+        action = [events] { events->CloseRequested(); };
+        break;
+      case DialogScript::PressEnter:
+        action = [events] { events->DialogKey(kVkReturn); };
+        break;
+      case DialogScript::PressEsc:
+        action = [events] { events->DialogKey(kVkEscape); };
+        break;
     }
     if (action) action();
   }
-  modal_ = outer;
 }
 
 // ---- what a window shows ----

@@ -130,6 +130,8 @@ class FakeDesktop final : public Platform {
   // --- set-up ---
   void SetScreen(int widthPx, int heightPx, float twipsPerPixel);
   void SetMetrics(int cyFullScreen, int cyCaption);  // the usable-area metrics
+  // What panels leave free (default nullopt: the system will not say, nothing is cut).
+  void SetUsableArea(std::optional<Rect> area) { usableArea_ = area; }
   void SetAppFolder(std::string folder) { app_.folder = std::move(folder); }
   void SetStartTick(std::uint32_t tick);  // to test the wrap of the tick count
   void SetClock(LocalTime t) { clockBase_ = t; }
@@ -212,6 +214,7 @@ class FakeDesktop final : public Platform {
   LocalTime Now() override;
   std::int16_t AsyncKeyState(int virtualKey) override;
   ScreenInfo Screen() override { return screen_; }
+  std::optional<Rect> UsableArea() override { return usableArea_; }
   int SystemMetric(int index) override;
   AppInfo App() override { return app_; }
   [[noreturn]] void EndProcess() override;
@@ -248,6 +251,7 @@ class FakeDesktop final : public Platform {
 
   ScreenInfo screen_;
   int cyFullScreen_ = 749, cyCaption_ = 19;  // 768: a screen without a taskbar
+  std::optional<Rect> usableArea_;
   AppInfo app_;
   LocalTime clockBase_{2024, 5, 6, 7, 8, 9};
   std::uint32_t startTick_ = 1000;
@@ -255,8 +259,6 @@ class FakeDesktop final : public Platform {
   std::uint32_t limitMs_ = 30 * 60 * 1000;
   int regionFailAfter_ = -1;
   int spins_ = 0;
-  static constexpr WindowId kBoxWindow = 0xFFFFFFFFu;  // stands for an open message box
-  WindowId modal_ = 0;
   std::uint64_t keyChanges_ = 0;  // key events applied so far, to wake a wait
   int keyReads_ = 0;
   std::uint64_t zCounter_ = 0;
