@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "desktop/platform.h"
-#include "desktop/raster.h"
+#include "desktop/raster_canvas.h"
 
 namespace desktop::fake {
 
@@ -32,34 +32,29 @@ struct TextRun {
 };
 
 // A surface in memory: pixels, a clip, and the texts drawn on it (text draws no pixels here).
-class FakeCanvas final : public Canvas {
+class FakeCanvas final : public RasterCanvas {
  public:
   void Resize(int width, int height);  // keeps what is drawn; the new part takes the clear colour
   int Width() const { return width_; }
   int Height() const { return height_; }
   Argb At(int x, int y) const;
+  FakeCanvas() { clearColor_ = 0; }
   const std::vector<TextRun>& Texts() const { return texts_; }
 
   // Text width: 5 pixels a character below U+0080, 10 pixels any other; height 12.
   static int MeasureText(std::string_view utf8);
 
   void Clear(Argb color) override;
-  void Fill(const Rect& r, Argb color) override;
-  void Line(int x1, int y1, int x2, int y2, Argb color, int width) override;
   void Text(int x, int y, const Font& font, Argb color, std::string_view utf8) override;
   int TextWidth(const Font& font, std::string_view utf8) override;
   int TextHeight(const Font& font) override;
-  void Blit(int x, int y, const Picture& picture) override;
-  void SetClip(const std::optional<Region>& clip) override;
 
   void CopyFrom(const FakeCanvas& other);
 
  private:
-  Raster Surface();
+  PixelBuffer Pixels() override;
   int width_ = 0, height_ = 0;
-  Argb clearColor_ = 0;
   std::vector<Argb> pixels_;
-  std::optional<Region> clip_;
   std::vector<TextRun> texts_;
 };
 

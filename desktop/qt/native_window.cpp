@@ -73,10 +73,7 @@ void NativeWindow::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (style_ == WindowStyle::Child && region_) {
     // Outside its outline a child leaves its parent's pixels alone.
-    QRegion clip;
-    for (const Rect& r : region_->Rects())
-      clip += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    p.setClipRegion(clip);
+    p.setClipRegion(ToQRegion(*region_));
   }
   p.drawImage(0, 0, frame.Image());
 }
