@@ -20,6 +20,7 @@ using WindowId = std::uint32_t;  // 0 is no window
 constexpr int kVkReturn = 0x0D;
 constexpr int kVkEscape = 0x1B;
 constexpr int kVkDigit0 = 0x30;   // top row 0 to 9: 0x30 to 0x39
+constexpr int kVkA = 0x41;        // letters A to Z: 0x41 to 0x5A
 constexpr int kVkNumpad0 = 0x60;  // keypad 0 to 9: 0x60 to 0x69
 
 enum class WindowStyle {
@@ -72,9 +73,6 @@ struct AppInfo {
   std::string exeName;  // without extension
   char separator = '/';
 };
-
-constexpr int kSmCyCaption = 4;
-constexpr int kSmCyFullScreen = 17;
 
 class Platform {
  public:
@@ -130,7 +128,6 @@ class Platform {
   // The part of the primary screen that panels and taskbars leave free, in screen pixels;
   // nullopt when the system will not say.
   virtual std::optional<Rect> UsableArea() = 0;
-  virtual int SystemMetric(int index) = 0;
   virtual AppInfo App() = 0;
 
   // Text in the system's ANSI code page, for the settings file. UTF-8 where that is the system's.

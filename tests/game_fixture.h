@@ -12,6 +12,7 @@
 #include "desktop/fake/fake_desktop.h"
 #include "desktop/form.h"
 #include "desktop/runtime.h"
+#include "desktop/services.h"
 #include "game/game_state.h"
 #include "game/keys.h"
 #include "tests/temp_folder.h"
@@ -101,7 +102,10 @@ class GameTest : public ::testing::Test {
   }
 
   // Bottom line of the usable area in pixels.
-  int Bottom() const { return desktop::Sys().SystemMetric(17) + desktop::Sys().SystemMetric(4); }
+  static int Bottom() {
+    return static_cast<int>(static_cast<float>(desktop::GetWorkAreaBottom()) /
+                            desktop::TwipsPerPixelY());
+  }
 
   // A player who taps the digit of every rising mole, once per mole, `reactMs` after it starts
   // to show, for the first `hits` moles; Enter at `enterMs`.

@@ -20,11 +20,6 @@ void FakeDesktop::SetScreen(int widthPx, int heightPx, float twipsPerPixel) {
   screen_ = ScreenInfo{widthPx, heightPx, twipsPerPixel, twipsPerPixel};
 }
 
-void FakeDesktop::SetMetrics(int cyFullScreen, int cyCaption) {
-  cyFullScreen_ = cyFullScreen;
-  cyCaption_ = cyCaption;
-}
-
 void FakeDesktop::SetStartTick(std::uint32_t tick) {
   startTick_ = tick;
 }
@@ -156,12 +151,6 @@ std::int16_t FakeDesktop::AsyncKeyState(int virtualKey) {
   if (k.pressedSinceRead) v |= 0x0001;
   k.pressedSinceRead = false;
   return static_cast<std::int16_t>(v);
-}
-
-int FakeDesktop::SystemMetric(int index) {
-  if (index == kSmCyFullScreen) return cyFullScreen_;
-  if (index == kSmCyCaption) return cyCaption_;
-  return 0;
 }
 
 void FakeDesktop::EndProcess() {

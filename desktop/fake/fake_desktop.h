@@ -124,8 +124,8 @@ class FakeDesktop final : public Platform {
 
   // --- set-up ---
   void SetScreen(int widthPx, int heightPx, float twipsPerPixel);
-  void SetMetrics(int cyFullScreen, int cyCaption);  // the usable-area metrics
-  // What panels leave free (default nullopt: the system will not say, nothing is cut).
+  // What panels leave free (default nullopt: the system will not say, nothing is cut, the
+  // screen's bottom is the bottom line).
   void SetUsableArea(std::optional<Rect> area) { usableArea_ = area; }
   void SetAppFolder(std::string folder) { app_.folder = std::move(folder); }
   void SetStartTick(std::uint32_t tick);  // to test the wrap of the tick count
@@ -210,7 +210,6 @@ class FakeDesktop final : public Platform {
   std::int16_t AsyncKeyState(int virtualKey) override;
   ScreenInfo Screen() override { return screen_; }
   std::optional<Rect> UsableArea() override { return usableArea_; }
-  int SystemMetric(int index) override;
   AppInfo App() override { return app_; }
   [[noreturn]] void EndProcess() override;
 
@@ -245,7 +244,6 @@ class FakeDesktop final : public Platform {
   const FakeWindow* HitTest(int x, int y) const;
 
   ScreenInfo screen_;
-  int cyFullScreen_ = 749, cyCaption_ = 19;  // 768: a screen without a taskbar
   std::optional<Rect> usableArea_;
   AppInfo app_;
   LocalTime clockBase_{2024, 5, 6, 7, 8, 9};

@@ -22,9 +22,6 @@ namespace desktop::qt {
 
 namespace {
 
-// A caption bar's height; only the sum of it and the full-screen height matters to the game.
-constexpr int kCaptionHeight = 19;
-
 Rect ToRect(const QRect& r) {
   return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
@@ -216,15 +213,6 @@ std::optional<Rect> QtDesktop::UsableArea() {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return std::nullopt;
   return ToRect(screen->availableGeometry());
-}
-
-int QtDesktop::SystemMetric(int index) {
-  const std::optional<Rect> area = UsableArea();
-  const int bottom = area ? area->bottom : Screen().heightPx;
-  // The bottom line of the usable area, less a caption, as the full-screen height says it.
-  if (index == kSmCyFullScreen) return bottom - kCaptionHeight;
-  if (index == kSmCyCaption) return kCaptionHeight;
-  return 0;
 }
 
 AppInfo QtDesktop::App() {

@@ -49,7 +49,6 @@ class QtDesktop final : public Platform {
   std::int16_t AsyncKeyState(int virtualKey) override;
   ScreenInfo Screen() override;
   std::optional<Rect> UsableArea() override;
-  int SystemMetric(int index) override;
   AppInfo App() override;
   [[noreturn]] void EndProcess() override;
 

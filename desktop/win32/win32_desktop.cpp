@@ -310,17 +310,14 @@ const Win32Desktop::Measures& Win32Desktop::ScreenMeasures() {
 }
 
 std::optional<Rect> Win32Desktop::UsableArea() {
-  return ScreenMeasures().workArea;
-}
-
-int Win32Desktop::SystemMetric(int index) {
   const Measures& m = ScreenMeasures();
-  if (index == kSmCyCaption) return m.captionHeight;
-  if (index != kSmCyFullScreen) return GetSystemMetrics(index);
-  // Windows gives the work area's height less a caption. Wine gives more than the screen
-  // (779 on a 768-pixel one, panel or none): never more than the work area leaves.
-  if (!m.workArea) return m.fullScreenHeight;
-  return std::min<int>(m.fullScreenHeight, m.workArea->bottom - m.workArea->top - m.captionHeight);
+  if (!m.workArea) return std::nullopt;
+  // The bottom line lies where the full-screen height and a caption put it, which on Windows is
+  // the work area's bottom. Wine says more than the screen (779 + 19 on a 768-pixel one, panel
+  // or none): never past the work area.
+  Rect area = *m.workArea;
+  area.bottom = std::max(area.top, std::min(area.bottom, m.fullScreenHeight + m.captionHeight));
+  return area;
 }
 
 AppInfo Win32Desktop::App() {

@@ -50,7 +50,6 @@ class Win32Desktop final : public Platform {
   std::int16_t AsyncKeyState(int virtualKey) override;
   ScreenInfo Screen() override;
   std::optional<Rect> UsableArea() override;
-  int SystemMetric(int index) override;
   AppInfo App() override;
   std::string ToAnsi(std::string_view utf8) override;
   std::string FromAnsi(std::string_view ansi) override;
