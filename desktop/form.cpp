@@ -200,7 +200,6 @@ void Window::ResetWindowState() {
   visible_ = false;
   backColor_ = kDefaultBackColor;
   foreColor_ = kWindowText;
-  autoRedraw_ = false;
   font_ = Font{};
   region_.reset();
   placed_ = {};

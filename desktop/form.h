@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,8 +106,6 @@ class Window : public WindowEvents {
   void SetBackColor(Argb c);  // clears what is drawn, as the runtime does
   Argb ForeColor() const { return foreColor_; }
   void SetForeColor(Argb c) { foreColor_ = c; }
-  bool AutoRedraw() const { return autoRedraw_; }
-  void SetAutoRedraw(bool v) { autoRedraw_ = v; }
   Font& FontRef() { return font_; }
   float currentX = 0, currentY = 0;
 
@@ -159,7 +158,6 @@ class Window : public WindowEvents {
  private:
   Argb backColor_ = kDefaultBackColor;
   Argb foreColor_ = kWindowText;
-  bool autoRedraw_ = false;
   std::optional<Region> OutlineAt(const std::optional<Region>& region,
                                   std::initializer_list<Rect> places) const;
   bool CommitOutline(const std::optional<Region>& outline);
@@ -175,8 +173,6 @@ class PictureBox : public Window, public Control {
   PictureBox(Form& container, std::string name);
   ~PictureBox() override;
 
-  int appearance = 1;   // 0 flat, 1 3D
-  int borderStyle = 1;  // 0 none, 1 fixed single
   void SetVisible(bool v);
   Form& Container() { return container_; }
   void Forget() { hwnd_ = 0; }  // drops the native handle without a platform call
@@ -206,12 +202,10 @@ enum class StartUpPosition { Manual = 0, CenterOwner = 1, CenterScreen = 2, Wind
 struct FormDesign {
   std::string caption = "Form1";
   BorderStyle borderStyle = BorderStyle::Sizable;
-  bool showInTaskbar = true;
   StartUpPosition startUpPosition = StartUpPosition::Manual;
   float left = 0, top = 0, clientWidth = 0, clientHeight = 0;  // twips
   const Picture* picture = nullptr;                            // the form's own background picture
   const Picture* icon = nullptr;
-  bool visible = true;
 };
 
 class Form : public Window {
@@ -239,9 +233,11 @@ class Form : public Window {
   CommandButton& AddButton(std::string name, int index = -1);
   PictureBox& AddPictureBox(std::string name);  // Controls.Add("PictureBox", name)
   Control* FindControl(std::string_view name, int index = -1);
+  // The control of that name and kind; std::out_of_range when the form has none.
   template <class T>
   T& Get(std::string_view name, int index = -1) {
-    return dynamic_cast<T&>(*FindControl(name, index));
+    if (auto* c = dynamic_cast<T*>(FindControl(name, index))) return *c;
+    throw std::out_of_range("no such control on " + name_ + ": " + std::string(name));
   }
 
   // Menus hosted by the form.

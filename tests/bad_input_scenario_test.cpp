@@ -26,7 +26,7 @@ class BadInput : public GameTest {
           armed_ = true;
         } else if (armed_) {
           armed_ = false;
-          rises_.push_back((mole->rect.left - 353) / 35);
+          rises_.push_back(HoleOf(*mole));
           fn(rises_.back());
         }
       }

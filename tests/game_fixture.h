@@ -13,6 +13,7 @@
 #include "desktop/form.h"
 #include "desktop/runtime.h"
 #include "desktop/services.h"
+#include "forms/pictures.h"
 #include "game/game_state.h"
 #include "game/keys.h"
 #include "tests/temp_folder.h"
@@ -101,6 +102,15 @@ class GameTest : public ::testing::Test {
     return rises;
   }
 
+  // The hole a mole window stands over, from where the digit bar lies.
+  static int HoleOf(const desktop::fake::FakeWindow& mole) { return HoleAt(mole.rect.left); }
+  static int HoleAt(int left) { return (left - HoleLeft(0)) / game::kHoleSpacingPx; }
+  // The left edge of a mole over a hole; the digit bar (shape 2) lies centred on the screen.
+  static int HoleLeft(int hole) {
+    const int bar = desktop::Sys().Screen().widthPx / 2 - forms::ShapePicture(2).width / 2;
+    return bar + game::kFirstHoleInsetPx + game::kHoleSpacingPx * hole;
+  }
+
   // Bottom line of the usable area in pixels.
   static int Bottom() {
     return static_cast<int>(static_cast<float>(desktop::GetWorkAreaBottom()) /
@@ -142,7 +152,7 @@ class GameTest : public ::testing::Test {
         } else if (armed_ && top < lastTop_ && hitsLeft_ > 0) {
           armed_ = false;
           --hitsLeft_;
-          const int pos = (mole->rect.left - 353) / 35;
+          const int pos = HoleOf(*mole);
           tapped_.push_back(pos);
           fake_.Tap(game::kVkDigit0 + pos, fake_.Ms() + reactMs_);
         }

@@ -68,7 +68,7 @@ class LongPlay : public GameTest {
       armed_ = true;
     } else if (armed_ && top < lastTop_) {
       armed_ = false;
-      const int pos = (mole.rect.left - 353) / 35;
+      const int pos = HoleOf(mole);
       // Mostly the right digit, at any moment of the rise or a little after it.
       if (Rand(0, 9) < 7) fake_.Tap(DigitKey(pos), fake_.Ms() + Rand(0, 800), Rand(1, 200));
       // Now and then a wrong one.

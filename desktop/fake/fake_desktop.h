@@ -183,6 +183,7 @@ class FakeDesktop final : public Platform {
   const std::vector<MenuRecord>& Menus() const { return menus_; }
   const std::vector<BoxRecord>& Boxes() const { return boxes_; }
   const std::vector<DialogRecord>& Dialogs() const { return dialogs_; }
+  std::size_t DialogScriptsLeft() const { return dialogScripts_.size(); }
   int KeyReads() const { return keyReads_; }
 
   // --- Platform ---
