@@ -1,3 +1,4 @@
+// The fake desktop's canvas: pixels in memory, texts recorded instead of drawn.
 #include <algorithm>
 
 #include "desktop/fake/fake_desktop.h"
