@@ -13,9 +13,9 @@ namespace desktop {
 
 std::int32_t GetWorkAreaBottom() {
   Platform& sys = Sys();
-  const std::int32_t a = sys.SystemMetric(kSmCyFullScreen);
-  const std::int32_t b = sys.SystemMetric(kSmCyCaption);
-  const std::int32_t usable = std::min(a + b, sys.Screen().heightPx);
+  const int screenBottom = sys.Screen().heightPx;
+  const std::optional<Rect> area = sys.UsableArea();
+  const std::int32_t usable = area ? std::min(area->bottom, screenBottom) : screenBottom;
   return RoundHalfEven(static_cast<double>(usable) * static_cast<double>(TwipsPerPixelY()));
 }
 

@@ -5,8 +5,8 @@
 
 namespace desktop {
 
-// The y of the bottom of the usable screen area, in twips. Never below the screen's bottom:
-// some systems report usable-area metrics that add up to more than the screen.
+// The y of the bottom of the usable screen area, in twips; the screen's bottom where the system
+// does not say. Never below the screen's bottom: some systems report more than the screen.
 std::int32_t GetWorkAreaBottom();
 std::int32_t PixelsToTwipsX(float n);
 std::int32_t PixelsToTwipsY(float n);

@@ -1,6 +1,8 @@
 // Screen geometry, waits and the unloading of forms.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "desktop/form.h"
 #include "desktop/services.h"
 #include "forms/forms.h"
@@ -11,22 +13,25 @@ namespace {
 using testing_support::GameTest;
 
 struct BottomCase {
-  int cyFullScreen, cyCaption, screenHeight;
+  std::optional<int> usableBottom;  // nullopt: the system does not say
+  int screenHeight;
   float twipsPerPixel;
   int expected;
 };
 
 TEST_F(GameTest, WorkAreaBottomNeverLiesBelowTheScreen) {
   const BottomCase cases[] = {
-      {719, 19, 768, 15, 11070},  // a 30-pixel taskbar
-      {749, 19, 768, 15, 11520},  // no taskbar
-      {779, 19, 768, 15, 11520},  // metrics that add up to more than the screen
-      {719, 19, 768, 12, 8856},
+      {738, 768, 15, 11070},           // a 30-pixel taskbar
+      {768, 768, 15, 11520},           // no taskbar
+      {798, 768, 15, 11520},           // a usable area larger than the screen
+      {738, 768, 12, 8856},            //
+      {std::nullopt, 768, 15, 11520},  // the screen's bottom
   };
   for (const BottomCase& c : cases) {
     fake_.SetScreen(1024, c.screenHeight, c.twipsPerPixel);
-    fake_.SetMetrics(c.cyFullScreen, c.cyCaption);
-    EXPECT_EQ(desktop::GetWorkAreaBottom(), c.expected) << c.cyFullScreen;
+    fake_.SetUsableArea(c.usableBottom ? std::optional(desktop::Rect{0, 0, 1024, *c.usableBottom})
+                                       : std::nullopt);
+    EXPECT_EQ(desktop::GetWorkAreaBottom(), c.expected) << c.usableBottom.value_or(-1);
   }
 }
 
