@@ -18,7 +18,7 @@ for preset in win32 linux; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)" >/dev/null
 done
-cmake --build --preset linux --target package >/dev/null
+for preset in win32 linux; do cmake --build --preset "$preset" --target package >/dev/null; done
 
 out="build/stress-e2e"
 rm -rf "$out"
@@ -51,8 +51,13 @@ echo "   load average (1 min) while they ran: $(sort -n "$out/load.txt" | awk '
 echo "   wall time: $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
 cat "$out"/run-*.log | sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) \.*\** *\([A-Za-z]*\).*/\1 \2/p' |
   awk -v runs="$runs" '
-    { seen[$1]++; if ($2 == "Passed") ok[$1]++; else if ($2 != "Not") bad[$1] = bad[$1] " " $2 }
+    { seen[$1]++
+      if ($2 == "Passed") ok[$1]++
+      else if ($2 == "Skipped" || $2 == "Not") skipped[$1]++
+      else bad[$1] = bad[$1] " " $2 }
     END {
-      for (t in seen) printf "%-34s %3d of %3d passed%s\n", t, ok[t], seen[t], bad[t] ? "  (" substr(bad[t], 2) ")" : ""
+      for (t in seen)
+        printf "%-34s %3d of %3d passed%s%s\n", t, ok[t], seen[t] - skipped[t],
+          skipped[t] ? ", " skipped[t] " skipped" : "", bad[t] ? "  (" substr(bad[t], 2) ")" : ""
     }' | sort
 grep -l "Failed\|Timeout" "$out"/run-*.log 2>/dev/null | sed 's/^/   a failure is in /' || true
