@@ -131,6 +131,14 @@ class FakeDesktop final : public Platform {
   void SetScreen(int widthPx, int heightPx, float twipsPerPixel);
   void SetMetrics(int cyFullScreen, int cyCaption);  // the usable-area metrics
   void SetAppFolder(std::string folder) { app_.folder = std::move(folder); }
+  // The environment the program sees (none at first); nullopt unsets the variable.
+  void SetEnvironment(const std::string& name, std::optional<std::string> value) {
+    if (value) {
+      env_[name] = std::move(*value);
+    } else {
+      env_.erase(name);
+    }
+  }
   void SetStartTick(std::uint32_t tick);  // to test the wrap of the tick count
   void SetClock(LocalTime t) { clockBase_ = t; }
   void SetTimeLimit(std::uint32_t ms) { limitMs_ = ms; }
@@ -214,6 +222,10 @@ class FakeDesktop final : public Platform {
   ScreenInfo Screen() override { return screen_; }
   int SystemMetric(int index) override;
   AppInfo App() override { return app_; }
+  std::optional<std::string> Environment(std::string_view name) override {
+    const auto it = env_.find(std::string(name));
+    return it == env_.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
   [[noreturn]] void EndProcess() override;
 
  private:
@@ -249,6 +261,7 @@ class FakeDesktop final : public Platform {
   ScreenInfo screen_;
   int cyFullScreen_ = 749, cyCaption_ = 19;  // 768: a screen without a taskbar
   AppInfo app_;
+  std::map<std::string, std::string> env_;
   LocalTime clockBase_{2024, 5, 6, 7, 8, 9};
   std::uint32_t startTick_ = 1000;
   std::uint32_t now_ = 0;
