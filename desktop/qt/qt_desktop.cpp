@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -34,7 +35,10 @@ QtDesktop::QtDesktop() {
     display_ = x11->display();
   }
   if (display_ == nullptr) {
-    qFatal("taskmole needs an X display (DISPLAY, or XWayland)");
+    // Not on X11 after all; the same word as for a display that cannot be opened.
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "taskmole: cannot open the X display '%s'\n", name ? name : "");
+    std::_Exit(1);
   }
   InstallFontSubstitutes();
   if (keys_.Connected()) {
