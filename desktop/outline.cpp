@@ -1,6 +1,20 @@
 #include "desktop/outline.h"
 
+#include <algorithm>
+
+#include "desktop/services.h"
+
 namespace desktop {
+
+std::optional<Rect> GameArea(const std::optional<Rect>& usableArea, const Rect& screen) {
+  if (!usableArea) return std::nullopt;
+  const int top = std::max(usableArea->top, screen.top);
+  const int bottom = std::min(usableArea->bottom, screen.bottom);
+  const int left = std::max(usableArea->left, screen.left);
+  const int right = std::min(usableArea->right, screen.right);
+  if (bottom - top < kStartMoleHeightPx || right <= left) return std::nullopt;
+  return usableArea;
+}
 
 std::optional<Region> OutlineWithin(const std::optional<Region>& region, int width, int height,
                                     const std::optional<Rect>& usableArea,

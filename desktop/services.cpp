@@ -15,7 +15,10 @@ std::int32_t GetWorkAreaBottom() {
   Platform& sys = Sys();
   const std::int32_t a = sys.SystemMetric(kSmCyFullScreen);
   const std::int32_t b = sys.SystemMetric(kSmCyCaption);
-  const std::int32_t usable = std::min(a + b, sys.Screen().heightPx);
+  const std::int32_t screen = sys.Screen().heightPx;
+  const std::int64_t bottom = static_cast<std::int64_t>(a) + b;
+  const std::int32_t usable =
+      bottom < kStartMoleHeightPx || bottom > screen ? screen : static_cast<std::int32_t>(bottom);
   return RoundHalfEven(static_cast<double>(usable) * static_cast<double>(TwipsPerPixelY()));
 }
 

@@ -5,8 +5,14 @@
 
 namespace desktop {
 
-// The y of the bottom of the usable screen area, in twips. Never below the screen's bottom:
-// some systems report usable-area metrics that add up to more than the screen.
+// The height of the start mole, the game's tallest window, in pixels.
+constexpr int kStartMoleHeightPx = 29;
+
+// The y of the bottom of the usable screen area, in twips. A usable area that cannot hold the
+// game is ignored and the screen's bottom taken instead: one that ends above the start mole's
+// height (empty, a few pixels high, above the screen) would put every window out of sight, and
+// one below the screen's bottom (metrics that some systems add up to more than the screen)
+// would hide the moles under its edge.
 std::int32_t GetWorkAreaBottom();
 std::int32_t PixelsToTwipsX(float n);
 std::int32_t PixelsToTwipsY(float n);

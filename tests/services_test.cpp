@@ -4,6 +4,7 @@
 #include "desktop/form.h"
 #include "desktop/services.h"
 #include "forms/forms.h"
+#include "forms/pictures.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -16,18 +17,33 @@ struct BottomCase {
   int expected;
 };
 
-TEST_F(GameTest, WorkAreaBottomNeverLiesBelowTheScreen) {
+TEST_F(GameTest, WorkAreaBottomIsTheScreenBottomWhereTheAreaCannotHoldTheGame) {
   const BottomCase cases[] = {
       {719, 19, 768, 15, 11070},  // a 30-pixel taskbar
       {749, 19, 768, 15, 11520},  // no taskbar
       {779, 19, 768, 15, 11520},  // metrics that add up to more than the screen
-      {719, 19, 768, 12, 8856},
+      {719, 19, 768, 12, 8856},   {-19, 19, 768, 15, 11520},  // an empty work area
+      {-9, 19, 768, 15, 11520},                               // 10 pixels high, at the top
+      {9, 19, 768, 15, 11520},                                // one pixel short of the start mole
+      {10, 19, 768, 15, 435},                                 // just the start mole's height
+      {-800, 19, 768, 15, 11520},                             // above the screen
   };
   for (const BottomCase& c : cases) {
     fake_.SetScreen(1024, c.screenHeight, c.twipsPerPixel);
     fake_.SetMetrics(c.cyFullScreen, c.cyCaption);
     EXPECT_EQ(desktop::GetWorkAreaBottom(), c.expected) << c.cyFullScreen;
   }
+}
+
+TEST_F(GameTest, StartMoleIsSeenOnAnEmptyWorkArea) {
+  ASSERT_EQ(forms::ShapePicture(0).height, desktop::kStartMoleHeightPx);
+  fake_.SetMetrics(-19, 19);  // a work area of 0 0 0 0
+  fake_.Tap(game::kVkEscape, 2000);
+  RunProgram();
+  const auto moves = MovesOf("frmMain");
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back().rect.top, 768 - desktop::kStartMoleHeightPx);
+  EXPECT_EQ(moves.back().rect.bottom, 768);
 }
 
 TEST_F(GameTest, PixelsToTwipsRoundsTheProduct) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "desktop/outline.h"
 #include "desktop/qt/native_window.h"
 #include "desktop/qt/x11_window.h"
 
@@ -234,7 +235,7 @@ ScreenInfo QtDesktop::Screen() {
 std::optional<Rect> QtDesktop::UsableArea() const {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return std::nullopt;
-  return ToRect(screen->availableGeometry());
+  return GameArea(ToRect(screen->availableGeometry()), ToRect(screen->geometry()));
 }
 
 void QtDesktop::ReapplyShapes() {

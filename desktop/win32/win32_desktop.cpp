@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <string>
+#include "desktop/outline.h"
 #include "desktop/trace.h"
 #include "desktop/win32/dib_canvas.h"
 #include "desktop/win32/native_window.h"
@@ -309,7 +310,8 @@ const Win32Desktop::Measures& Win32Desktop::ScreenMeasures() {
                          top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
   RECT work{};
   if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-    m.workArea = Rect{work.left, work.top, work.right, work.bottom};
+    m.workArea =
+        GameArea(Rect{work.left, work.top, work.right, work.bottom}, Rect{0, 0, m.width, m.height});
   }
   m.fullScreenHeight = GetSystemMetrics(SM_CYFULLSCREEN);
   m.captionHeight = GetSystemMetrics(SM_CYCAPTION);
