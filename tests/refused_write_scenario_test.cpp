@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::GameTest;
+using namespace std::string_literals;
 
 constexpr const char* kTable =
     "[Data]\nHISCORE1=40,,2020/01/01 00:00:00\nHISCORE2=8,,2020/01/02 00:00:00\n";
@@ -120,7 +121,7 @@ TEST_P(RefusedWrite, GamePlaysOnAnnouncesNoRankAndLeavesTheFileAlone) {
       break;
     }
     case Refusal::Utf16File:
-      WriteIni(std::string("\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0", 18));
+      WriteIni("\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0"s);
       break;
   }
   const auto before = Contents();

@@ -160,7 +160,8 @@ TEST_F(SettingsTest, FileThatAWriteWouldPushPastTheReadLimitIsRefused) {
 }
 
 TEST_F(SettingsTest, Utf16FileIsNeitherReadNorRewritten) {
-  const std::string utf16("\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v\0", 26);
+  using namespace std::string_literals;
+  const std::string utf16 = "\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v\0"s;
   Put(Ini(), utf16);
   EXPECT_EQ(ReadIni("Data", "K"), "");
   EXPECT_FALSE(WriteIni("Data", "K", "w"));
