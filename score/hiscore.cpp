@@ -35,13 +35,8 @@ double StoredScore(std::string_view entry) {
 
 // Where a result enters a table, 1 to 5, or 0; the table then holds it there.
 int Place(IniText& ini, std::string_view score, std::string_view name, double added, int mode) {
-  const std::string first = ini.Read(kSection, Key(1));
-  if (first.empty()) {
-    ini.Write(kSection, Key(1), Record(score, name));
-    return 1;
-  }
   for (int rank = 1; rank <= kRanks; ++rank) {
-    const std::string entry = rank == 1 ? first : ini.Read(kSection, Key(rank));
+    const std::string entry = ini.Read(kSection, Key(rank));
     if (entry.empty()) {
       ini.Write(kSection, Key(rank), Record(score, name));
       return rank;
