@@ -20,5 +20,6 @@ for preset in win32 linux sanitize fuzz; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+  case "$preset" in win32 | linux) cmake --build --preset "$preset" --target package ;; esac
   ctest --preset "$preset" -j "$jobs"
 done

@@ -12,16 +12,20 @@
 #include <stdexcept>
 #include <thread>
 
-#include "bench/event_log.h"
 #include "bench/proc_stats.h"
 #include "tests/e2e/game_process.h"
+#include "tests/e2e/window_events.h"
 #include "tests/e2e/x_client.h"
 
 namespace bench {
 
 namespace {
 
+using e2e::NowNs;
 using e2e::Rect;
+using e2e::WindowEvent;
+using e2e::XWindow;
+using EventLog = e2e::WindowEvents;
 
 constexpr int kMoleWidth = 30;
 constexpr int kFirstMoleX = 353, kMoleSpacing = 35;

@@ -3,15 +3,22 @@
 #include <X11/keysym.h>
 
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "shape/region_tables.h"
 
 namespace e2e {
 
 namespace {
-constexpr int kReactionMs = 120;
+// What the desktop beneath the game shows (on_xvfb.sh sets it); the game never draws it.
+constexpr QRgb kDesktop = 0x3a6ea5;
+// A quick player's reaction, counted in the game's own passes (a pixel each) so that a slow
+// machine slows the player with the game: the press goes out once the mole is this far up, and
+// again each time it has risen this much more with no hit shown.
+constexpr int kReactionPx = 4, kAgainPx = 6;
 }  // namespace
 
 Region ShapeOf(int id) {
@@ -90,45 +97,162 @@ bool E2eTest::AtPrompt() {
 void E2eTest::StartAtPrompt() {
   game_.Start();
   ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 15000)) << "no start prompt";
-  SleepMs(200);  // let the first paint reach the screen
+  ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmMain"))) << "the mole is not drawn";
+  ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmTalk"))) << "the balloon is not drawn";
 }
 
-Round E2eTest::PlayRound(int hits) {
+bool E2eTest::WaitForDrawn(XWindow w, int maxMs) {
+  return WaitFor(
+      [&] {
+        const Rect r = x_.Geometry(w);
+        const Rect screen = x_.ScreenRect();
+        const QImage shown = x_.Grab(r);
+        for (const Rect& s : x_.Shape(w)) {
+          for (int y = std::max(s.top, 0); y < s.bottom && r.top + y < screen.bottom; ++y) {
+            for (int x = std::max(s.left, 0); x < s.right && r.left + x < screen.right; ++x) {
+              if (y < shown.height() && x < shown.width() &&
+                  (shown.pixel(x, y) & 0xFFFFFF) == kDesktop)
+                return false;
+            }
+          }
+        }
+        return !r.Empty();
+      },
+      maxMs);
+}
+
+bool E2eTest::WaitForChange(const Rect& area, const QImage& before, int maxMs) {
+  return WaitFor([&] { return x_.Grab(area) != before; }, maxMs);
+}
+
+void E2eTest::StartRound(unsigned long enter) {
+  const XWindow mole = *x_.FindOne("frmMain");
+  const auto balloon = x_.FindOne("frmTalk");
+  const int promptTop = x_.Geometry(mole).top;
+  const std::size_t from = events_.Size();
+  const auto begun = [&] {
+    for (const WindowEvent& e : events_.Since(from)) {
+      if (e.window == mole && e.kind == WindowEvent::Configure && e.y != promptTop) return true;
+      if (balloon && e.window == *balloon && e.kind == WindowEvent::Unmap) return true;
+    }
+    return false;
+  };
+  for (int presses = 0; presses < 5; ++presses) {
+    x_.Tap(enter, 30);
+    if (WaitFor(begun, 1000)) {
+      roundStart_ = from;
+      return;
+    }
+  }
+  FAIL() << "Enter started no round";
+}
+
+void E2eTest::CloseResultBox() {
+  XWindow box = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto w = x_.FindOne("taskmole");
+        if (w) box = *w;
+        return w.has_value();
+      },
+      5000))
+      << "no result box";
+  ASSERT_TRUE(WaitForDrawn(box)) << "the result box is not drawn";
+  bool closed = false;
+  for (int presses = 0; presses < 5 && !closed; ++presses) {
+    x_.Tap(0xff0d /* Return */, 30);
+    closed = WaitFor([&] { return !x_.Viewable(box) || AtPrompt(); }, 1000);
+  }
+  ASSERT_TRUE(closed) << "Enter does not close the result box";
+  ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 5000)) << "the prompt does not come back";
+}
+
+std::string E2eTest::FocusName() {
+  const XWindow focus = x_.Focus();
+  if (focus <= 1) return focus == 0 ? "focus None" : "focus PointerRoot";
+  if (focus == x_.Root()) return "focus on the root";
+  const std::string title = x_.Title(focus);
+  return "focus on " + (title.empty() ? std::to_string(focus) : title) +
+         (x_.Viewable(focus) ? "" : ", unmapped");
+}
+
+Round E2eTest::PlayRound(int hits, Presses presses) {
   Round round;
   const int bottom = Bottom();
-  int lastTop = bottom, lastLeft = -1;
+  const int full = bottom - kMoleHeight;
   const int boxes = CountTrace("box\t");
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Scaled(120000));
-  std::optional<XWindow> mole;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Scaled(180000));
+  std::map<XWindow, bool> isMole;  // by title, once the window has one
+  std::size_t next = roundStart_;
+  int top = bottom, left = -1;  // the mole's last place; top at the bottom line while unseen
+  bool mapped = false;
+  WindowEvent place;  // the mole window's last configure, mapped or not
+  place.y = bottom;
+  struct Target {
+    bool going = false, hit = false;
+    int pressedAt = 0;  // how far up the mole was at the last press; 0 before the first
+    unsigned long key = 0;
+    int holdMs = 0;
+  } mole;
   while (CountTrace("box\t") == boxes && std::chrono::steady_clock::now() < until) {
-    // The mole's window is found once: a walk of the whole tree in every look would be slow.
-    if (!mole || !x_.Viewable(*mole)) mole = x_.FindOne("frmBase");
-    if (!mole) {
-      lastTop = bottom;  // out of sight (Wine unmaps a window with nothing left to show)
-      SleepMs(2);
-      continue;
-    }
-    const Rect r = x_.Geometry(*mole);
-    if (r.Empty()) continue;
-    // A new mole comes up from the bottom line, or at once in another place.
-    if (r.top < bottom && (lastTop >= bottom || r.left != lastLeft)) {
-      // A new mole has come up: its place says which key hits it.
-      const int pos = (r.left - kFirstMoleX) / kMoleSpacing;
-      round.positions.push_back((r.left - kFirstMoleX) % kMoleSpacing == 0 ? pos : -1);
-      if (round.hitsSent < hits) {
-        // Top row and keypad by turns, held 30 ms or tapped for 5 ms (less than a pass).
-        const unsigned long first = round.hitsSent % 2 == 0 ? XK_0 : XK_KP_0;
-        // A quick player's reaction, not the harness's: the window that has just come into
-        // view takes the keyboard meanwhile (under Wine, the X focus follows a moment later).
-        // The mole rises for 580 ms.
-        SleepMs(kReactionMs);
-        x_.Tap(first + static_cast<unsigned long>(pos), round.hitsSent % 4 < 2 ? 30 : 5);
-        ++round.hitsSent;
+    events_.WaitBeyond(next, 20);
+    for (const WindowEvent& e : events_.Since(next)) {
+      ++next;
+      auto known = isMole.find(e.window);
+      if (known == isMole.end()) {
+        const std::string title = x_.Title(e.window);
+        if (title.empty()) continue;
+        known = isMole.emplace(e.window, title == "frmBase").first;
       }
+      if (!known->second) continue;
+      // Only a mapped window shows a mole; Wine unmaps one that is off the screen.
+      if (e.kind == WindowEvent::Unmap) {
+        mapped = false;
+        top = bottom;
+        continue;
+      }
+      if (e.kind == WindowEvent::Configure) place = e;
+      if (e.kind == WindowEvent::Map) mapped = true;
+      if (!mapped) continue;
+      const WindowEvent& now = place;
+      if (now.y < bottom && (top >= bottom || now.x != left)) {
+        // A new mole has come up: its place says which key hits it.
+        const int pos = (now.x - kFirstMoleX) / kMoleSpacing;
+        round.positions.push_back((now.x - kFirstMoleX) % kMoleSpacing == 0 ? pos : -1);
+        mole = Target{};
+        if (round.hitsSent < hits) {
+          // Top row and keypad by turns, held 30 ms or tapped for 5 ms (less than a pass).
+          mole.going = true;
+          mole.key = (round.hitsSent % 2 == 0 ? XK_0 : XK_KP_0) + static_cast<unsigned long>(pos);
+          mole.holdMs = round.hitsSent % 4 < 2 ? 30 : 5;
+          ++round.hitsSent;
+        }
+      } else if (!mole.hit && top < bottom &&
+                 (top - now.y > 1 || (top == full && now.y - top > 1))) {
+        // Hit: up to its full height at once, and from there at once below the line a second
+        // later, where a mole that was missed moves a pixel a pass.
+        mole.hit = true;
+        ++round.hitsSeen;
+      }
+      top = now.y;
+      left = now.x;
     }
-    lastTop = r.top;
-    lastLeft = r.left;
-    SleepMs(2);
+    const int risen = bottom - top;
+    const bool rising = top > full && !mole.hit;
+    if (mole.going && rising && risen >= kReactionPx &&
+        (mole.pressedAt == 0 ||
+         (presses == Presses::UntilHit && risen >= mole.pressedAt + kAgainPx))) {
+      if (mole.pressedAt != 0) {
+        std::printf(
+            "mole %zu at %d: no hit shown %d px after the press at %d px up (%s); "
+            "pressed again\n",
+            round.positions.size(), round.positions.back(), risen - mole.pressedAt, mole.pressedAt,
+            FocusName().c_str());
+      }
+      mole.pressedAt = risen;
+      x_.Tap(mole.key, mole.holdMs);
+      ++round.presses;
+    }
   }
   return round;
 }
@@ -161,18 +285,35 @@ void E2eTest::OpenMenuOn(XWindow w) {
   const int before = CountTrace("menu\t");
   RightClickInside(w);
   ASSERT_TRUE(WaitFor([&] { return CountTrace("menu\t") > before; }, 3000)) << "no menu";
-  SleepMs(300);
+  ASSERT_TRUE(WaitFor([&] { return MenuWindow().has_value(); }, 3000)) << "no menu window";
+  ASSERT_TRUE(WaitForDrawn(*MenuWindow())) << "the menu is not drawn";
 }
 
-// An unmanaged window of the program's that is none of its forms.
-std::optional<XWindow> E2eTest::MenuWindow() {
+// The program's unmanaged windows that are none of its forms: the menu and its submenu.
+std::vector<XWindow> E2eTest::MenuWindows() {
+  std::vector<XWindow> found;
   for (XWindow w : x_.Children(x_.Root())) {
     const Rect r = x_.Geometry(w);
     if (x_.Viewable(w) && x_.OverrideRedirect(w) && x_.Title(w).rfind("frm", 0) != 0 &&
         r.right - r.left > 20 && r.bottom - r.top > 20)
-      return w;
+      found.push_back(w);
   }
-  return std::nullopt;
+  return found;
+}
+
+std::optional<XWindow> E2eTest::MenuWindow() {
+  const auto all = MenuWindows();
+  if (all.empty()) return std::nullopt;
+  return all.front();
+}
+
+void E2eTest::PressInMenu(unsigned long keysym) {
+  const auto menu = MenuWindow();
+  ASSERT_TRUE(menu.has_value()) << "no menu window";
+  const Rect m = x_.Geometry(*menu);
+  const QImage before = x_.Grab(m);
+  x_.Tap(keysym, 20);
+  ASSERT_TRUE(WaitForChange(m, before)) << "the menu does not answer the key";
 }
 
 void E2eTest::Choose(int downs) {
@@ -180,10 +321,8 @@ void E2eTest::Choose(int downs) {
   ASSERT_TRUE(menu.has_value()) << "no menu window";
   const Rect m = x_.Geometry(*menu);
   const QImage unlit = x_.Grab(m);
-  for (int i = 0; i < downs; ++i) {
-    x_.Tap(XK_Down, 20);
-    SleepMs(80);
-  }
+  for (int i = 0; i < downs; ++i)
+    ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
   const QImage lit = x_.Grab(m);
   int top = -1, bottom = -1;
   for (int y = 0; y < lit.height(); ++y) {

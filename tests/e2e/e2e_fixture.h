@@ -12,6 +12,7 @@
 
 #include "desktop/region.h"
 #include "tests/e2e/game_process.h"
+#include "tests/e2e/window_events.h"
 #include "tests/e2e/x_client.h"
 
 namespace e2e {
@@ -29,14 +30,19 @@ constexpr const char* kPrompt = "ENTERキーでスタート,ESCキーで終了�
 
 Region ShapeOf(int id);  // a shape from the program's own tables
 Region AsRegion(const std::vector<Rect>& rects);
-int Scaled(int ms);
-std::string ShotFolder();  // E2E_SHOTS, else e2e-shots              // E2E_TIME_SCALE stretches
-                           // every wait, for slow builds
+int Scaled(int ms);        // E2E_TIME_SCALE stretches every bound of a wait, for slow builds
+std::string ShotFolder();  // E2E_SHOTS, else e2e-shots
 
 struct Round {
   std::vector<int> positions;  // where each mole rose, in order
-  int hitsSent = 0;
+  int hitsSent = 0;            // moles the harness went for
+  int hitsSeen = 0;            // moles that the game showed as hit
+  int presses = 0;             // digit presses, pressed again included
 };
+
+// How the harness goes for a mole: pressing again while the mole still rises and nothing shows
+// the hit, as a player does; or one press a mole, to prove that each press counts.
+enum class Presses { UntilHit, Once };
 
 class E2eTest : public ::testing::Test {
  protected:
@@ -44,19 +50,33 @@ class E2eTest : public ::testing::Test {
   void TearDown() override;
 
   bool WaitFor(const std::function<bool()>& done, int maxMs);
+  // Until no pixel of the window's outline shows the desktop beneath: its first paint is on
+  // the screen.
+  bool WaitForDrawn(XWindow w, int maxMs = 5000);
+  // Until the pixels of the area differ from `before`.
+  bool WaitForChange(const Rect& area, const QImage& before, int maxMs = 3000);
   XWindow WaitForWindow(const char* title, int maxMs = 10000);
   bool WaitForTrace(const std::string& line, int maxMs);
   int CountTrace(const std::string& prefix);
   void StartAtPrompt();  // starts the game and waits for the mole and its balloon
   bool AtPrompt();
   int Bottom() const { return x_.WorkArea().bottom; }
+  // Enter (or the keypad's) at the prompt, again if the prompt stays, as a player presses again
+  // when nothing happens: the game waits out an Enter still held from the box before it.
+  void StartRound(unsigned long enter = 0xff0d /* Return */);
+  // Enter on the result box until it closes; the prompt is back.
+  void CloseResultBox();
   // Plays the round that is running; hits the first `hits` moles while they rise.
-  Round PlayRound(int hits);
+  Round PlayRound(int hits, Presses presses = Presses::UntilHit);
   void Shot(const std::string& name);
+  std::string FocusName();  // where the X focus is, for messages
   void RightClickInside(XWindow w);
   // The menu: opened with a right click, walked with the arrow keys (keys the game ignores).
   void OpenMenuOn(XWindow w);
   std::optional<XWindow> MenuWindow();
+  std::vector<XWindow> MenuWindows();
+  // A key in the open menu, and the menu shows that it took it.
+  void PressInMenu(unsigned long keysym);
   // Lights an item with the arrow key and clicks it (Enter would also reach the game, which
   // reads the keyboard as a whole).
   void Choose(int downs);
@@ -65,7 +85,9 @@ class E2eTest : public ::testing::Test {
   Rect ClientArea(XWindow dialog, int width, int height);
 
   XClient x_;
+  WindowEvents events_;
   GameProcess game_;
+  std::size_t roundStart_ = 0;  // the first window event of the round StartRound began
 };
 
 inline void SleepMs(int ms) {

@@ -1,7 +1,8 @@
-// Twenty rounds in a row: after the last the program holds no more than after the first, in
-// memory, open files, X server resources and (the Windows build) GDI objects, so nothing leaks
-// from a round: no window, region, bitmap, font or file handle. The Windows build logs its GDI
-// count as each round's result box closes.
+// Rounds in a row: after each the program holds no more than after the first, in memory, open
+// files, X server resources and (the Windows build) GDI objects, so nothing leaks from a round:
+// no window, region, bitmap, font or file handle. The Windows build logs its GDI count as each
+// round's result box closes. Five rounds by default; TASKMOLE_SOAK_ROUNDS asks for more
+// (tools/soak.sh).
 #include <X11/keysym.h>
 
 #include <cstdio>
@@ -16,7 +17,11 @@
 namespace e2e {
 namespace {
 
-constexpr int kRounds = 20;
+int Rounds() {
+  const char* n = std::getenv("TASKMOLE_SOAK_ROUNDS");
+  const int rounds = n != nullptr ? std::atoi(n) : 0;
+  return rounds >= 2 ? rounds : 5;
+}
 
 struct Held {
   long rssKb = -1, files = -1, xResources = -1, gdi = -1;
@@ -41,22 +46,24 @@ long OpenFiles(pid_t pid) {
 
 using Endurance = E2eTest;
 
-TEST_F(Endurance, TwentyRoundsHoldNoMoreThanTheFirst) {
+TEST_F(Endurance, RoundsHoldNoMoreThanTheFirst) {
   const bool wine = std::getenv("TASKMOLE_LAUNCHER") != nullptr;
+  const int rounds = Rounds();
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   std::vector<Held> held;
-  for (int round = 1; round <= kRounds; ++round) {
-    x_.Tap(XK_Return, 30);
+  for (int round = 1; round <= rounds; ++round) {
+    ASSERT_NO_FATAL_FAILURE(StartRound()) << round;
     ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000)) << round;
     // Some rounds only mocked, the others entered in the file: both kinds of result.
     PlayRound(round % 2 == 0 ? 8 : 3);
     ASSERT_TRUE(WaitFor([&] { return CountTrace("box\t") == round; }, 5000)) << round;
-    ASSERT_TRUE(WaitFor([&] { return x_.FindOne("taskmole").has_value(); }, 3000)) << round;
-    SleepMs(300);
-    x_.Tap(XK_Return, 30);
-    ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 3000)) << round;
-    SleepMs(500);
+    ASSERT_NO_FATAL_FAILURE(CloseResultBox()) << round;
+    ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmTalk"))) << round;
     Held now;
+    // The GDI count is logged as the box closes: wait for this round's line.
+    if (wine) {
+      ASSERT_TRUE(WaitFor([&] { return CountTrace("gdi\t") >= round; }, 5000)) << round;
+    }
     now.rssKb = RssKb(game_.Pid());
     now.files = OpenFiles(game_.Pid());
     now.xResources = x_.ResourcesOf(game_.Pid());
@@ -71,18 +78,26 @@ TEST_F(Endurance, TwentyRoundsHoldNoMoreThanTheFirst) {
                 held[i].xResources, held[i].gdi);
   }
   const Held& first = held.front();
-  const Held& last = held.back();
   ASSERT_GT(first.rssKb, 0);
   ASSERT_GT(first.files, 0);
   ASSERT_GT(first.xResources, 0);
-  EXPECT_EQ(last.files, first.files);
-  EXPECT_EQ(last.xResources, first.xResources);
-  // Allocators keep some slack; a leak of even a few kilobytes a round would pass a megabyte.
-  EXPECT_LE(last.rssKb, first.rssKb + 1024);
+  for (std::size_t i = 1; i < held.size(); ++i) {
+    EXPECT_EQ(held[i].files, first.files) << "after round " << i + 1;
+    EXPECT_EQ(held[i].xResources, first.xResources) << "after round " << i + 1;
+    if (wine) {
+      EXPECT_EQ(held[i].gdi, first.gdi) << "after round " << i + 1;
+    }
+  }
   if (wine) {
     EXPECT_GT(first.gdi, 0);
-    EXPECT_EQ(last.gdi, first.gdi);
   }
+  // Allocators keep some slack, and the second round may still settle in; past that a leak of a
+  // few kilobytes a round adds up round after round.
+  const long settled = held.size() > 2 ? held[1].rssKb : first.rssKb;
+  EXPECT_LE(held.back().rssKb, first.rssKb + 1024);
+  EXPECT_LE(held.back().rssKb,
+            settled + 64 * static_cast<long>(held.size() > 2 ? held.size() - 2 : 0) + 256)
+      << "memory grows round after round";
 }
 
 }  // namespace

@@ -49,24 +49,24 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   ASSERT_TRUE(hole.has_value());
   const Rect m = x_.Geometry(*x_.FindOne("frmMain"));
   x_.Click(3, m.left + hole->first, m.top + hole->second);
-  SleepMs(500);
-  EXPECT_EQ(CountTrace("menu\t"), 0);
   x_.Click(1, 5, 5);  // closes whatever the desktop beneath opened (a window manager's menu)
-  SleepMs(200);
 
+  // The game takes its clicks in order: when the menu of a click on the mole has opened, the
+  // click through the hole has long been handled, and it opened none.
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
+  EXPECT_EQ(CountTrace("menu\t"), 1) << "a click through an eye hole opened a menu";
   EXPECT_TRUE(WaitForTrace("menu\tハイスコア | - | バージョン情報 | - | 終了", 100));
-  x_.Tap(XK_Down, 20);
-  SleepMs(60);
+  ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
   x_.Tap(XK_Right, 20);
   EXPECT_TRUE(WaitForTrace(
       "submenu\t1位:2026/01/02 03:04:05 : 80点 | 2位:2026/01/03 04:05:06 : 40点 | 3位:(なし) | "
       "4位:(なし) | 5位:(なし)",
       3000));
-  SleepMs(300);
+  ASSERT_TRUE(WaitFor([&] { return MenuWindows().size() == 2; }, 3000)) << "no submenu";
+  ASSERT_TRUE(WaitForDrawn(MenuWindows().back()));
   Shot("menu");
   x_.Tap(XK_Left, 20);
-  SleepMs(100);
+  ASSERT_TRUE(WaitFor([&] { return MenuWindows().size() == 1; }, 3000)) << "the submenu stays";
   auto dismiss = [&] {
     const auto menu = MenuWindow();
     ASSERT_TRUE(menu.has_value());
@@ -80,15 +80,15 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   // The submenu reads the file again each time it opens.
   game_.WriteIni(kLongerTable);
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
-  x_.Tap(XK_Down, 20);
-  SleepMs(60);
+  ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
   x_.Tap(XK_Right, 20);
   EXPECT_TRUE(
       WaitForTrace("submenu\t1位:2026/01/02 03:04:05 : 80点 | 2位:2026/01/03 04:05:06 : 40点 | "
                    "3位:2026/01/04 05:06:07 : 20点 | 4位:(なし) | 5位:(なし)",
                    3000));
+  ASSERT_TRUE(WaitFor([&] { return MenuWindows().size() == 2; }, 3000)) << "no submenu";
   x_.Tap(XK_Left, 20);
-  SleepMs(100);
+  ASSERT_TRUE(WaitFor([&] { return MenuWindows().size() == 1; }, 3000)) << "the submenu stays";
   ASSERT_NO_FATAL_FAILURE(dismiss());
   ASSERT_TRUE(stat(game_.IniPath().c_str(), &before) == 0);
 
@@ -105,18 +105,25 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   EXPECT_EQ(d.bottom - d.top, kDialogHeight);
   EXPECT_EQ(d.left, (screen.right - kDialogWidth) / 2);
   EXPECT_EQ(d.top, (screen.bottom - kDialogHeight) / 2);
-  SleepMs(300);
-  Shot("version");
   // The icon as Image1, and the rule: a black line under a white one, edge to edge.
-  const QImage shown = x_.Grab(d);
   const desktop::Picture& icon = forms::IconPicture();
+  QImage shown;
   int wrong = 0;
-  for (int y = 0; y < icon.height; ++y) {
-    for (int x = 0; x < icon.width; ++x) {
-      const auto c = icon.At(x, y);
-      if ((c >> 24) != 0 && (shown.pixel(12 + x, 15 + y) & 0xFFFFFF) != (c & 0xFFFFFF)) ++wrong;
-    }
-  }
+  WaitFor(
+      [&] {
+        shown = x_.Grab(d);
+        wrong = 0;
+        for (int y = 0; y < icon.height; ++y) {
+          for (int x = 0; x < icon.width; ++x) {
+            const auto c = icon.At(x, y);
+            if ((c >> 24) != 0 && (shown.pixel(12 + x, 15 + y) & 0xFFFFFF) != (c & 0xFFFFFF))
+              ++wrong;
+          }
+        }
+        return wrong == 0;
+      },
+      3000);
+  Shot("version");
   EXPECT_EQ(wrong, 0) << "Image1 shows the icon";
   for (int x : {0, kDialogWidth / 2, kDialogWidth - 1}) {
     EXPECT_EQ(shown.pixel(x, 58), 0xFFFFFFFFu) << x;
@@ -142,14 +149,13 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
 
   dialog = OpenVersionDialog();
   ASSERT_NE(dialog, 0u) << "the dialog opens a second time";
-  SleepMs(200);
+  ASSERT_TRUE(WaitForDrawn(dialog));
   x_.RequestClose(dialog);
   ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000));
   EXPECT_TRUE(AtPrompt());
-  SleepMs(300);  // a player takes a moment too
 
   // During a round the menu opens on the digit bar; Quit ends the program.
-  x_.Tap(XK_Return, 30);
+  ASSERT_NO_FATAL_FAILURE(StartRound());
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
   Choose(3);

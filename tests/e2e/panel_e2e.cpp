@@ -31,7 +31,7 @@ TEST_F(Panel, GameStaysOutOfTheTaskListAndBehindThePanel) {
   // What the panel shows below the place where each mole rises, before the round.
   const Rect strip{kFirstMoleX, work.bottom, kFirstMoleX + 10 * 35, screen.bottom};
   const QImage panelBefore = x_.Grab(strip);
-  x_.Tap(XK_Return, 30);
+  ASSERT_NO_FATAL_FAILURE(StartRound());
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmBase").has_value(); }, 5000));
   // Half risen: the lower half of the mole is still below the bottom line.
   XWindow rising = 0;
@@ -64,10 +64,15 @@ TEST_F(Panel, GameStaysOutOfTheTaskListAndBehindThePanel) {
   // The version dialog is managed, framed, and still kept out of the task list.
   const XWindow dialog = OpenVersionDialog();
   ASSERT_NE(dialog, 0u);
-  SleepMs(300);
+  ASSERT_TRUE(WaitForDrawn(dialog));
   if (!x_.OverrideRedirect(dialog)) {  // an unmanaged window is in no task list anyway
-    const auto state = x_.AtomList(dialog, "_NET_WM_STATE");
-    EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), state.end());
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          const auto state = x_.AtomList(dialog, "_NET_WM_STATE");
+          return std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR") != state.end();
+        },
+        3000))
+        << "the version dialog is in the task list";
   }
   Shot("panel-version");
   x_.RequestClose(dialog);

@@ -2,6 +2,7 @@
 // in the order the random source deals them, the result, the high-score file.
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <regex>
 
 #include "forms/pictures.h"
@@ -16,20 +17,17 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   const int bottom = Bottom();
   const XWindow mole = *x_.FindOne("frmMain");
-  x_.Tap(XK_Return, 30);
+  ASSERT_NO_FATAL_FAILURE(StartRound());
 
   // The start mole slides down out of sight, then the same window becomes the digit bar.
+  ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
   std::vector<int> slide;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const Rect r = x_.Geometry(mole);
-        if (r.right - r.left == kMoleWidth && (slide.empty() || slide.back() != r.top))
-          slide.push_back(r.top);
-        return x_.FindOne("frmSCO").has_value();
-      },
-      5000));
-  ASSERT_GE(slide.size(), 10u) << "the slide was not seen";
-  EXPECT_TRUE(std::is_sorted(slide.begin(), slide.end()));
+  for (const WindowEvent& e : events_.Since(roundStart_)) {
+    if (e.window == mole && e.kind == WindowEvent::Configure && e.width == kMoleWidth)
+      slide.push_back(e.y);
+  }
+  ASSERT_GE(slide.size(), 20u) << "the slide was not seen: " << ::testing::PrintToString(slide);
+  EXPECT_TRUE(std::is_sorted(slide.begin(), slide.end())) << ::testing::PrintToString(slide);
   EXPECT_GE(slide.back(), bottom - 3);
 
   const Rect bar = x_.Geometry(mole);
@@ -39,7 +37,8 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
   const Rect p = x_.Geometry(plate);
   EXPECT_EQ(p, (Rect{kPlateLeft, bottom - kPlateAbove, kPlateLeft + kPlateWidth,
                      bottom - kPlateAbove + kPlateHeight}));
-  SleepMs(100);
+  const XWindow plateWindow = *x_.FindOne("frmSCO");
+  ASSERT_TRUE(WaitForDrawn(plateWindow)) << "the plate is not drawn";
   const QImage zero = x_.Grab(p);
   int white = 0;
   for (int y = 0; y < zero.height(); ++y)
@@ -48,33 +47,34 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
   EXPECT_GT(white, 20) << "the plate shows its white count";
   Shot("round");
 
-  const Round first = PlayRound(4);
+  // One press a mole, held or tapped for less than a pass by turns: each counts.
+  const Round first = PlayRound(4, Presses::Once);
   ASSERT_EQ(first.positions.size(), 25u) << ::testing::PrintToString(first.positions);
+  EXPECT_EQ(first.presses, 4);
+  EXPECT_EQ(first.hitsSeen, 4) << "a press was lost";
   const std::vector<int> dealt(first.positions.begin(), first.positions.begin() + 10);
   EXPECT_EQ(dealt, (std::vector<int>{7, 5, 5, 2, 3, 7, 0, 7, 8, 7}));
   EXPECT_EQ(std::count(first.positions.begin(), first.positions.end(), -1), 0)
       << "every mole rises at 353 + 35 * position";
   ASSERT_TRUE(WaitForTrace("box\ttaskmole\tモグラに笑われますぞ！", 3000));
-  ASSERT_TRUE(WaitFor([&] { return x_.FindOne("taskmole").has_value(); }, 3000));
-  SleepMs(500);  // its first paint
+  ASSERT_TRUE(WaitForDrawn(WaitForWindow("taskmole", 3000)));
   Shot("result-four-hits");
   EXPECT_FALSE(game_.Ini().has_value()) << "four hits score nothing";
-  x_.Tap(XK_Return, 30);
-  ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 3000)) << "the prompt comes back";
-  SleepMs(300);  // a player takes a moment too
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
 
-  x_.Tap(XK_KP_Enter, 30);  // either Enter key starts a round
+  ASSERT_NO_FATAL_FAILURE(StartRound(XK_KP_Enter));  // either Enter key starts a round
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
-  SleepMs(100);
+  ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmSCO")));
   EXPECT_EQ(x_.Grab(x_.Geometry(*x_.FindOne("frmSCO"))), zero) << "the plate starts at 000";
   const Round second = PlayRound(25);
+  std::printf("perfect round: %d presses for 25 moles\n", second.presses);
   EXPECT_EQ(second.positions.size(), 25u) << ::testing::PrintToString(second.positions);
+  EXPECT_EQ(second.hitsSeen, 25);
   ASSERT_TRUE(WaitForTrace(
       "box\ttaskmole\t1位にランクされました！！！\\n\\n今回の得点は 100 点でした。", 3000))
       << ::testing::PrintToString(game_.Trace()) << " after "
       << ::testing::PrintToString(second.positions);
-  ASSERT_TRUE(WaitFor([&] { return x_.FindOne("taskmole").has_value(); }, 3000));
-  SleepMs(500);
+  ASSERT_TRUE(WaitForDrawn(WaitForWindow("taskmole", 3000)));
   Shot("result-perfect");
   const auto ini = game_.Ini();
   ASSERT_TRUE(ini.has_value());
@@ -82,8 +82,7 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
       *ini,
       std::regex("\\[Data\\]\r?\nHISCORE1=100,,\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\r?\n")))
       << *ini;
-  x_.Tap(XK_Return, 30);
-  EXPECT_TRUE(WaitFor([&] { return AtPrompt(); }, 3000));
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
   EXPECT_TRUE(game_.Running());
 }
 

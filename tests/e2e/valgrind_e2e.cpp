@@ -19,17 +19,14 @@ TEST_F(Valgrind, ARoundLosesNoMemory) {
   const char* log = std::getenv("TASKMOLE_VALGRIND_LOG");
   if (log == nullptr || std::string(log).find("%p") == std::string::npos)
     GTEST_SKIP() << "runs only under valgrind (TASKMOLE_VALGRIND_LOG, a log name with %p)";
+  // The program runs some twenty times slower; E2E_TIME_SCALE stretches the waits to match.
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
-  SleepMs(3000);  // the program runs some twenty times slower: let it settle at the prompt
-  x_.Tap(XK_Return, 300);
+  ASSERT_NO_FATAL_FAILURE(StartRound());
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 10000));
   PlayRound(6);
   ASSERT_TRUE(WaitFor([&] { return CountTrace("box\t") == 1; }, 10000));
-  ASSERT_TRUE(WaitFor([&] { return x_.FindOne("taskmole").has_value(); }, 10000));
-  SleepMs(1000);
-  x_.Tap(XK_Return, 300);
-  ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 10000));
-  SleepMs(3000);
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+  ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmTalk")));
   x_.Tap(XK_Escape, 300);
   const pid_t pid = game_.Pid();
   const auto status = game_.WaitForExit(Scaled(60000));

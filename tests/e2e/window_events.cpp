@@ -1,13 +1,15 @@
-#include "bench/event_log.h"
+#include "tests/e2e/window_events.h"
 
 #include <poll.h>
 #include <time.h>
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
-namespace bench {
+namespace e2e {
 
 std::int64_t NowNs() {
   timespec ts{};
@@ -15,11 +17,11 @@ std::int64_t NowNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-void EventLog::DisplayCloser::operator()(Display* d) const {
+void WindowEvents::DisplayCloser::operator()(Display* d) const {
   XCloseDisplay(d);
 }
 
-EventLog::EventLog() : display_(XOpenDisplay(nullptr)) {
+WindowEvents::WindowEvents() : display_(XOpenDisplay(nullptr)) {
   if (!display_) throw std::runtime_error("no X display: set DISPLAY");
   Display* d = display_.get();
   // The game's windows are children of the root: unmanaged, or with no window manager.
@@ -28,12 +30,12 @@ EventLog::EventLog() : display_(XOpenDisplay(nullptr)) {
   reader_ = std::thread([this] { Read(); });
 }
 
-EventLog::~EventLog() {
+WindowEvents::~WindowEvents() {
   stop_ = true;
   reader_.join();
 }
 
-void EventLog::Read() {
+void WindowEvents::Read() {
   Display* d = display_.get();
   pollfd fd{ConnectionNumber(d), POLLIN, 0};
   while (!stop_) {
@@ -59,22 +61,31 @@ void EventLog::Read() {
       } else {
         continue;
       }
-      std::lock_guard lock(mutex_);
-      events_.push_back(e);
+      {
+        std::lock_guard lock(mutex_);
+        events_.push_back(e);
+      }
+      arrived_.notify_all();
     }
   }
 }
 
-std::vector<WindowEvent> EventLog::Since(std::size_t first) const {
+std::vector<WindowEvent> WindowEvents::Since(std::size_t first) const {
   std::lock_guard lock(mutex_);
   if (first >= events_.size()) return {};
   return std::vector<WindowEvent>(events_.begin() + static_cast<std::ptrdiff_t>(first),
                                   events_.end());
 }
 
-std::size_t EventLog::Size() const {
+bool WindowEvents::WaitBeyond(std::size_t count, int maxMs) const {
+  std::unique_lock lock(mutex_);
+  return arrived_.wait_for(lock, std::chrono::milliseconds(std::max(0, maxMs)),
+                           [&] { return events_.size() > count; });
+}
+
+std::size_t WindowEvents::Size() const {
   std::lock_guard lock(mutex_);
   return events_.size();
 }
 
-}  // namespace bench
+}  // namespace e2e

@@ -1,0 +1,56 @@
+# What a player installs in one step (`--target package`): the Linux build as a Debian package,
+# the Windows build as a zip that runs where it is unpacked.
+set(TASKMOLE_PACKAGE_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(TASKMOLE_PACKAGE_MAINTAINER "taskmole maintainers <maintainers@taskmole.invalid>" CACHE STRING
+  "The Maintainer field of the Debian package and its changelog")
+
+set(CPACK_PACKAGE_NAME taskmole)
+set(CPACK_PACKAGE_VENDOR taskmole)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "whack-a-mole on the strip of screen above the taskbar")
+set(CPACK_STRIP_FILES ON)  # a player needs no symbols
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME taskmole-${PROJECT_VERSION}-win32)
+  # Windows' "Extract All" makes the folder; a second one inside would hide the program.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  install(TARGETS taskmole RUNTIME DESTINATION .)
+  install(FILES ${TASKMOLE_PACKAGE_DIR}/README.txt DESTINATION .)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE TASKMOLE_DEB_ARCH
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TASKMOLE_DEB_ARCH})
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(TASKMOLE_DEB ${PROJECT_BINARY_DIR}/taskmole_${PROJECT_VERSION}_${TASKMOLE_DEB_ARCH}.deb)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TASKMOLE_PACKAGE_MAINTAINER})
+  # Debian puts a games-section package's program in /usr/games; this one goes to /usr/bin.
+  set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The libraries from what the program links; the fonts it draws its Japanese texts with.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "A mole with a speech balloon waits at the bottom of the screen. Enter starts a\n"
+    "round: 25 moles rise one after another from behind the taskbar at ten places,\n"
+    "and the player hits each with its digit key. The five best scores are kept.")
+  string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+
+  # Debian's documentation of the package: its copyright, and the changelog and the manual
+  # page compressed as Debian wants them (no name or time stamp in the gzip header).
+  configure_file(${TASKMOLE_PACKAGE_DIR}/changelog.in ${PROJECT_BINARY_DIR}/package/changelog @ONLY)
+  configure_file(${TASKMOLE_PACKAGE_DIR}/taskmole.6 ${PROJECT_BINARY_DIR}/package/taskmole.6 COPYONLY)
+  set(TASKMOLE_PACKAGE_GZ)
+  foreach(doc changelog taskmole.6)
+    set(doc ${PROJECT_BINARY_DIR}/package/${doc})
+    add_custom_command(OUTPUT ${doc}.gz COMMAND gzip -9n --force --keep ${doc} DEPENDS ${doc})
+    list(APPEND TASKMOLE_PACKAGE_GZ ${doc}.gz)
+  endforeach()
+  add_custom_target(taskmole_package_docs ALL DEPENDS ${TASKMOLE_PACKAGE_GZ})
+  install(FILES ${TASKMOLE_PACKAGE_DIR}/copyright ${PROJECT_BINARY_DIR}/package/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/package/taskmole.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endif()
+
+include(CPack)

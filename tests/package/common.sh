@@ -1,0 +1,18 @@
+# shellcheck shell=bash
+# What the package scripts share; sourced.
+
+fail() {
+  echo "$(basename "$0"): $*" >&2
+  exit 1
+}
+
+# A package that is not built skips the test; one older than the program it packs fails it,
+# since it would test a build that is no longer there.
+#   package_ready PACKAGE PROGRAM HOW_TO_BUILD
+package_ready() {
+  if [ ! -f "$1" ]; then
+    echo "skipped: $1 is not built ($3)"
+    exit 77
+  fi
+  [ ! "$2" -nt "$1" ] || fail "$1 is older than $2: build it again ($3)"
+}
