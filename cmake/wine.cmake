@@ -16,3 +16,11 @@ function(taskmole_under_wine)
   set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT
     WINEPREFIX=${TASKMOLE_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
 endfunction()
+
+# Tests that run on a copy of the prefix with a Wine server of their own (tests/e2e/on_xvfb.sh
+# makes one) go side by side.
+function(taskmole_under_own_wine)
+  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT
+    WINEPREFIX=${TASKMOLE_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+endfunction()

@@ -7,10 +7,13 @@ namespace game {
 namespace {
 
 // Any bit counts: the down bit, or the low bit of a press that came and went between polls.
+// Each key is read a second time to clear what the first read left behind, and that read
+// counts too: a press that lands between the two reads (under Wine, the reads themselves take
+// in the keyboard's events) shows only there, and would otherwise be lost.
 std::int16_t PollTwice(int vk) {
-  const std::int16_t v = desktop::Sys().AsyncKeyState(vk);
-  desktop::Sys().AsyncKeyState(vk);  // the second read clears what the first left behind
-  return v != 0 ? -1 : 0;
+  const std::int16_t first = desktop::Sys().AsyncKeyState(vk);
+  const std::int16_t second = desktop::Sys().AsyncKeyState(vk);
+  return first != 0 || second != 0 ? -1 : 0;
 }
 
 int DigitKey(int i) {
@@ -27,12 +30,17 @@ std::int16_t IsEscDown() {
 }
 
 std::int32_t ReadNumberKey() {
+  bool pressed[20] = {};
+  for (int i = 0; i < 20; ++i)
+    pressed[i] = desktop::Sys().AsyncKeyState(DigitKey(i)) != 0;
+  for (int i = 0; i < 20; ++i) {
+    if (desktop::Sys().AsyncKeyState(DigitKey(i)) != 0) pressed[i] = true;
+  }
+  // The last pressed key in read order decides.
   std::int32_t result = -1;
   for (int i = 0; i < 20; ++i) {
-    if (desktop::Sys().AsyncKeyState(DigitKey(i)) != 0) result = i % 10;
+    if (pressed[i]) result = i % 10;
   }
-  for (int i = 0; i < 20; ++i)
-    desktop::Sys().AsyncKeyState(DigitKey(i));
   return result;
 }
 

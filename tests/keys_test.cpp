@@ -73,6 +73,40 @@ TEST_F(KeysTest, EnterAndEscAreIndependentAndATapCountsOnce) {
   EXPECT_EQ(game::IsEscDown(), -1);
 }
 
+// A tap that arrives between a key's two reads shows only in the second: it still counts, at
+// whichever read of the poll it lands.
+TEST_F(KeysTest, ATapBetweenAKeysTwoReadsCounts) {
+  struct Case {
+    int vk;
+    int landsBeforeRead;  // of the poll's reads, counted from 1
+    int expected;
+  };
+  const Case cases[] = {
+      {kVkDigit0 + 3, 2, 3},    // before the second digit's first read
+      {kVkDigit0 + 3, 21, 3},   // after every first read, before the second reads
+      {kVkDigit0 + 3, 24, 3},   // just before its own second read
+      {kVkNumpad0 + 9, 40, 9},  // the very last read
+      {kVkDigit0 + 0, 21, 0},
+  };
+  for (const Case& c : cases) {
+    FakeDesktop fresh;
+    desktop::SetPlatform(&fresh);
+    fresh.Sleep(1);
+    fresh.BeforeKeyRead(fresh.KeyReads() + c.landsBeforeRead,
+                        [&] { fresh.Tap(c.vk, fresh.Ms(), 0); });
+    EXPECT_EQ(game::ReadNumberKey(), c.expected) << "read " << c.landsBeforeRead;
+    EXPECT_EQ(game::ReadNumberKey(), -1) << "counted once";
+  }
+  for (const int vk : {game::kVkReturn, game::kVkEscape}) {
+    FakeDesktop fresh;
+    desktop::SetPlatform(&fresh);
+    fresh.Sleep(1);
+    fresh.BeforeKeyRead(fresh.KeyReads() + 2, [&] { fresh.Tap(vk, fresh.Ms(), 0); });
+    EXPECT_EQ(vk == game::kVkReturn ? game::IsEnterDown() : game::IsEscDown(), -1) << vk;
+    EXPECT_EQ(vk == game::kVkReturn ? game::IsEnterDown() : game::IsEscDown(), 0) << vk;
+  }
+}
+
 TEST_F(KeysTest, EveryPollReadsEachKeyTwice) {
   const int before = fake_.KeyReads();
   game::ReadNumberKey();

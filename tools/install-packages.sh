@@ -6,6 +6,7 @@
 #   run    what it takes to start the game on a screen of its own
 #   win32  the Windows build: MinGW-w64 for 32-bit Windows, and Wine with its 32-bit part
 #   fuzz   clang with libFuzzer and the sanitizers' runtimes, for the fuzz preset
+#   stress stress-ng, the load that tools/stress-e2e.sh puts on every core
 set -euo pipefail
 packages=()
 for need in "$@"; do
@@ -18,6 +19,7 @@ for need in "$@"; do
     win32) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
                       libgtest-dev fonts-ipafont) ;;
     fuzz) packages+=(cmake make clang libclang-rt-dev) ;;
+    stress) packages+=(stress-ng) ;;
     *) echo "unknown need: $need" >&2; exit 2 ;;
   esac
 done

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace desktop::fake {
 
@@ -148,6 +149,7 @@ LocalTime FakeDesktop::Now() {
 // ---- input ----
 
 std::int16_t FakeDesktop::AsyncKeyState(int virtualKey) {
+  if (keyReadHook_ && keyReads_ + 1 == keyReadHookAt_) std::exchange(keyReadHook_, nullptr)();
   ApplyKeys();
   ++keyReads_;
   KeyState& k = keys_[virtualKey];

@@ -195,6 +195,12 @@ class FakeDesktop final : public Platform {
   const std::vector<BoxRecord>& Boxes() const { return boxes_; }
   const std::vector<DialogRecord>& Dialogs() const { return dialogs_; }
   int KeyReads() const { return keyReads_; }
+  // Runs `then` just before the read that makes `reads` reads of the key state in all: keys
+  // scripted there arrive in the middle of a poll, as a real keyboard's may.
+  void BeforeKeyRead(int reads, std::function<void()> then) {
+    keyReadHookAt_ = reads;
+    keyReadHook_ = std::move(then);
+  }
 
   // --- Platform ---
   WindowId CreateWindow(const WindowSpec& spec) override;
@@ -272,6 +278,8 @@ class FakeDesktop final : public Platform {
   WindowId modal_ = 0;
   std::uint64_t keyChanges_ = 0;  // key events applied so far, to wake a wait
   int keyReads_ = 0;
+  int keyReadHookAt_ = 0;
+  std::function<void()> keyReadHook_;
   std::uint64_t zCounter_ = 0;
   WindowId nextId_ = 1;
   std::map<WindowId, std::unique_ptr<FakeWindow>> windows_;

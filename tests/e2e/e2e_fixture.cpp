@@ -193,6 +193,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
     int pressedAt = 0;  // how far up the mole was at the last press; 0 before the first
     unsigned long key = 0;
     int holdMs = 0;
+    std::string log;  // the presses: where the mole was, where the X focus was
   } mole;
   while (CountTrace("box\t") == boxes && std::chrono::steady_clock::now() < until) {
     events_.WaitBeyond(next, 20);
@@ -219,6 +220,10 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
         // A new mole has come up: its place says which key hits it.
         const int pos = (now.x - kFirstMoleX) / kMoleSpacing;
         round.positions.push_back((now.x - kFirstMoleX) % kMoleSpacing == 0 ? pos : -1);
+        if (mole.going && !mole.hit) {
+          std::printf("mole %zu at %d: no hit after %s\n", round.positions.size() - 1,
+                      round.positions[round.positions.size() - 2], mole.log.c_str());
+        }
         mole = Target{};
         if (round.hitsSent < hits) {
           // Top row and keypad by turns, held 30 ms or tapped for 5 ms (less than a pass).
@@ -243,12 +248,11 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
         (mole.pressedAt == 0 ||
          (presses == Presses::UntilHit && risen >= mole.pressedAt + kAgainPx))) {
       if (mole.pressedAt != 0) {
-        std::printf(
-            "mole %zu at %d: no hit shown %d px after the press at %d px up (%s); "
-            "pressed again\n",
-            round.positions.size(), round.positions.back(), risen - mole.pressedAt, mole.pressedAt,
-            FocusName().c_str());
+        std::printf("mole %zu at %d: no hit shown after %s; pressed again\n",
+                    round.positions.size(), round.positions.back(), mole.log.c_str());
       }
+      mole.log += (mole.log.empty() ? "a press at " : ", a press at ") + std::to_string(risen) +
+                  " px up (" + FocusName() + ")";
       mole.pressedAt = risen;
       x_.Tap(mole.key, mole.holdMs);
       ++round.presses;

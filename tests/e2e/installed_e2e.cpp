@@ -158,10 +158,10 @@ TEST_F(Installed, PromptThenAScoredRoundKeptWhereThisCopyKeepsScores) {
 
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 20000)) << "no start prompt";
-  SleepMs(200);  // let the first paint reach the screen
+  ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmTalk"))) << "the balloon is not drawn";
   Shot("installed-prompt");
 
-  x_.Tap(XK_Return, 30);
+  ASSERT_NO_FATAL_FAILURE(StartRound());
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000)) << "no round";
   const Round round = PlayRound(25);
   EXPECT_EQ(round.positions.size(), 25u) << ::testing::PrintToString(round.positions);
@@ -178,11 +178,7 @@ TEST_F(Installed, PromptThenAScoredRoundKeptWhereThisCopyKeepsScores) {
                                        ",,\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\r?\n")))
       << ini;
 
-  ASSERT_TRUE(WaitFor([&] { return x_.FindOne("taskmole").has_value(); }, 3000));
-  SleepMs(300);  // the box's first paint
-  x_.Tap(XK_Return, 30);
-  ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 3000)) << "the prompt comes back";
-  SleepMs(300);
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
   x_.Tap(XK_Escape, 30);
   EXPECT_EQ(WaitForExit(3000), 0);
 }

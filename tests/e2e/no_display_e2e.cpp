@@ -41,7 +41,7 @@ struct Ended {
 Ended RunWithDisplay(const std::string& display, const std::vector<std::string>& extraArgs) {
   testing_support::TempFolder folder;
   const fs::path errFile = folder.Path() / "stderr";
-  std::vector<std::string> argv = {TASKMOLE_DEFAULT_EXE};
+  std::vector<std::string> argv = {TASKMOLE_LINUX_EXE};
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   const pid_t pid = fork();
   if (pid == 0) {

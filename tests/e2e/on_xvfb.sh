@@ -16,7 +16,12 @@ done
 
 work="$(mktemp -d /tmp/taskmole-xvfb-XXXXXX)"
 pids=()
-# A Wine server outlives its programs, and stays tied to the X server they ran on.
+# A Wine server outlives its programs, and stays tied to the X server they ran on: each run
+# gets a copy of the prefix of its own, so that runs on other servers can go on side by side.
+if [ -n "${WINEPREFIX:-}" ]; then
+  cp -a "$WINEPREFIX" "$work/wine-prefix"
+  export WINEPREFIX="$work/wine-prefix"
+fi
 stop_wine() { [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true; }
 cleanup() {
   stop_wine
@@ -28,7 +33,7 @@ trap cleanup EXIT
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_RUNTIME_DIR="$work"
@@ -39,14 +44,14 @@ xsetroot -solid "#3a6ea5" 2>/dev/null || true
 if [ "$panel" = 1 ]; then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.1
   done
   tint2 -c "$here/tint2rc" >"$work/tint2.log" 2>&1 &
   pids+=($!)
   # The panel is up once the window manager has taken its strut off the work area.
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     area="$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \(.*\)/\1/p' | cut -d, -f4)"
     [ -n "$area" ] && [ "${area// /}" -lt 768 ] && break
     sleep 0.1

@@ -19,5 +19,5 @@ if(TASKMOLE_WINE_PROGRAM AND TASKMOLE_WINE_E2E)
       $<TARGET_FILE:taskmole_e2e> ${PROJECT_BINARY_DIR}/e2e-shots/zip)
   set_tests_properties(package.zip PROPERTIES LABELS "package;e2e;wine" SKIP_RETURN_CODE 77
     TIMEOUT 1800 ENVIRONMENT E2E_TIME_SCALE=2)
-  taskmole_under_wine(package.zip)
+  taskmole_under_own_wine(package.zip)
 endif()
