@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "desktop/outline.h"
 #include "desktop/runtime.h"
+#include "desktop/services.h"
 #include "desktop/twips.h"
+#include "desktop/window_rules.h"
 
 namespace desktop {
 
@@ -72,7 +75,38 @@ void Window::Move(float left, float top) {
 }
 
 void Window::ApplyGeometry() {
-  if (hwnd_ != 0) Sys().SetGeometry(hwnd_, rect_);
+  if (hwnd_ == 0) return;
+  const Rect from = placed_;
+  const bool moves = rect_.left != from.left || rect_.top != from.top;
+  if (moves && visible_ && CutsToUsableArea()) {
+    // Until the move is done the window shows the outline it has: cut it for both places
+    // first, so that no moment shows a row below the bottom line.
+    const Rect to{rect_.left, rect_.top, rect_.left + (from.right - from.left),
+                  rect_.top + (from.bottom - from.top)};
+    CommitOutline(OutlineWithin(region_, from.right - from.left, from.bottom - from.top,
+                                UsableGameArea(), {from, to}));
+  }
+  placed_ = rect_;
+  Sys().SetGeometry(hwnd_, rect_);
+  CommitOutline(OutlineAt(region_, {rect_}));
+}
+
+std::optional<Region> Window::OutlineAt(const std::optional<Region>& region,
+                                        std::initializer_list<Rect> places) const {
+  if (!CutsToUsableArea()) return region;
+  return OutlineWithin(region, rect_.right - rect_.left, rect_.bottom - rect_.top, UsableGameArea(),
+                       places);
+}
+
+bool Window::CommitOutline(const std::optional<Region>& outline) {
+  if (outline == appliedOutline_) return true;
+  if (!Sys().SetRegion(hwnd_, outline)) return false;
+  appliedOutline_ = outline;
+  return true;
+}
+
+void Window::ReapplyOutline() {
+  if (hwnd_ != 0) CommitOutline(OutlineAt(region_, {rect_}));
 }
 
 void Window::SetBackColor(Argb c) {
@@ -128,17 +162,19 @@ void Window::SelectClipRgn(const std::optional<Region>& clip) {
 }
 
 bool Window::SetWindowRgn(std::optional<Region> region) {
-  if (!Sys().SetRegion(hwnd_, region)) return false;
+  if (!CommitOutline(OutlineAt(region, {rect_}))) return false;
   region_ = std::move(region);
   return true;
 }
 
 void Window::PaintOverlay(Canvas& screen) {
+  HandlerScope scope;
   PaintControls(screen);
 }
 
 void Window::MouseDown(int button, int shift, int x, int y) {
-  if (!onMouseDown) return;
+  if (!onMouseDown || !TakesInput(TopLevel())) return;
+  HandlerScope scope;
   auto handler = onMouseDown;  // the handler may unload the window that holds it
   handler(button, shift, static_cast<float>(x) * TwipsPerPixelX(),
           static_cast<float>(y) * TwipsPerPixelY());
@@ -148,6 +184,8 @@ void Window::CreateNative(const WindowSpec& spec) {
   WindowSpec s = spec;
   s.events = this;
   hwnd_ = Sys().CreateWindow(s);
+  placed_ = {};
+  appliedOutline_.reset();  // a new window is a plain rectangle
 }
 
 void Window::DestroyNative() {
@@ -155,6 +193,7 @@ void Window::DestroyNative() {
   const WindowId w = hwnd_;
   hwnd_ = 0;
   Sys().DestroyWindow(w);
+  ReleaseDestroyedWindows();
 }
 
 void Window::ResetWindowState() {
@@ -162,9 +201,10 @@ void Window::ResetWindowState() {
   visible_ = false;
   backColor_ = kDefaultBackColor;
   foreColor_ = kWindowText;
-  autoRedraw_ = false;
   font_ = Font{};
   region_.reset();
+  placed_ = {};
+  appliedOutline_.reset();
   currentX = currentY = 0;
   onMouseDown = nullptr;
 }
@@ -188,6 +228,10 @@ PictureBox::PictureBox(Form& container, std::string name)
 
 PictureBox::~PictureBox() {
   DestroyNative();
+}
+
+WindowId PictureBox::TopLevel() const {
+  return container_.hwnd();
 }
 
 void PictureBox::SetVisible(bool v) {
@@ -246,10 +290,8 @@ void Form::Load() {
     // The callback finds the button afresh: clicking may unload the form and the button with it.
     b.native = Sys().CreateButton(hwnd_, r, b.caption, b.isDefault,
                                   [this, name = b.Name(), index = b.Index()] {
-                                    Control* c = FindControl(name, index);
-                                    if (c == nullptr) return;
-                                    auto handler = static_cast<CommandButton*>(c)->onClick;
-                                    if (handler) handler();
+                                    HandlerScope scope;
+                                    Click(name, index);
                                   });
   }
   Cls();
@@ -272,7 +314,28 @@ void Form::Show() {
 
 void Form::ShowModal() {
   Show();
+  ModalScope modal(hwnd_);
   Sys().RunModal(hwnd_, [this] { return loaded_; });
+}
+
+void Form::Click(const std::string& name, int index) {
+  Control* c = FindControl(name, index);
+  if (c == nullptr || c->Kind() != ControlKind::CommandButton) return;
+  auto handler = static_cast<CommandButton*>(c)->onClick;  // it may unload the form
+  if (handler) handler();
+}
+
+void Form::DialogKey(int virtualKey) {
+  if (virtualKey != kVkReturn || !TakesInput(hwnd_)) return;
+  HandlerScope scope;
+  for (const auto& c : controls_) {
+    if (c->Kind() != ControlKind::CommandButton) continue;
+    const auto& b = static_cast<const CommandButton&>(*c);
+    if (b.isDefault) {
+      Click(b.Name(), b.Index());
+      return;
+    }
+  }
 }
 
 template <class T>
@@ -357,9 +420,12 @@ void Form::DestroyControls() {
     }
   }
   controls_.clear();  // picture boxes destroy their native windows
+  ReleaseDestroyedWindows();
 }
 
 void Form::CloseRequested() {
+  if (!TakesInput(hwnd_)) return;
+  HandlerScope scope;
   Unload(*this);
 }
 

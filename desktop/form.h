@@ -2,8 +2,10 @@
 // The mini form runtime the game is written against: forms and controls with twips geometry,
 // persistent images, windowless controls painted over them, load on reference and unloading.
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,8 +106,6 @@ class Window : public WindowEvents {
   void SetBackColor(Argb c);  // clears what is drawn, as the runtime does
   Argb ForeColor() const { return foreColor_; }
   void SetForeColor(Argb c) { foreColor_ = c; }
-  bool AutoRedraw() const { return autoRedraw_; }
-  void SetAutoRedraw(bool v) { autoRedraw_ = v; }
   Font& FontRef() { return font_; }
   float currentX = 0, currentY = 0;
 
@@ -120,6 +120,8 @@ class Window : public WindowEvents {
   // The window's region: nullopt for none (a plain rectangle). false when the system refuses.
   const std::optional<Region>& WindowRgn() const { return region_; }
   bool SetWindowRgn(std::optional<Region> region);
+  // Hands the outline over afresh, as the usable area now cuts it.
+  void ReapplyOutline();
 
   WindowId hwnd() const { return hwnd_; }
   bool IsCreated() const { return hwnd_ != 0; }
@@ -130,6 +132,7 @@ class Window : public WindowEvents {
   void PaintOverlay(Canvas& screen) override;
   void MouseDown(int button, int shift, int x, int y) override;
   void CloseRequested() override {}
+  void DialogKey(int /*virtualKey*/) override {}
 
   std::function<void(int button, int shift, float x, float y)> onMouseDown;
 
@@ -142,6 +145,11 @@ class Window : public WindowEvents {
   void Changed();
   virtual const Picture* BackgroundPicture() const { return nullptr; }
   virtual void PaintControls(Canvas& /*screen*/) {}
+  // The form whose window this is, or which holds it: what a modal dialog is checked against.
+  virtual WindowId TopLevel() const { return hwnd_; }
+  // A borderless form never shows a pixel outside the usable area: on Windows the taskbar
+  // covers what lies below the bottom line, elsewhere the cut keeps a rising mole hidden.
+  virtual bool CutsToUsableArea() const { return false; }
 
   WindowId hwnd_ = 0;
   Rect rect_;
@@ -150,9 +158,14 @@ class Window : public WindowEvents {
  private:
   Argb backColor_ = kDefaultBackColor;
   Argb foreColor_ = kWindowText;
-  bool autoRedraw_ = false;
+  std::optional<Region> OutlineAt(const std::optional<Region>& region,
+                                  std::initializer_list<Rect> places) const;
+  bool CommitOutline(const std::optional<Region>& outline);
+
   Font font_;
   std::optional<Region> region_;
+  Rect placed_;                           // the geometry the front end has
+  std::optional<Region> appliedOutline_;  // the outline the front end has
 };
 
 class PictureBox : public Window, public Control {
@@ -160,11 +173,12 @@ class PictureBox : public Window, public Control {
   PictureBox(Form& container, std::string name);
   ~PictureBox() override;
 
-  int appearance = 1;   // 0 flat, 1 3D
-  int borderStyle = 1;  // 0 none, 1 fixed single
   void SetVisible(bool v);
   Form& Container() { return container_; }
   void Forget() { hwnd_ = 0; }  // drops the native handle without a platform call
+
+ protected:
+  WindowId TopLevel() const override;
 
  private:
   Form& container_;
@@ -188,12 +202,10 @@ enum class StartUpPosition { Manual = 0, CenterOwner = 1, CenterScreen = 2, Wind
 struct FormDesign {
   std::string caption = "Form1";
   BorderStyle borderStyle = BorderStyle::Sizable;
-  bool showInTaskbar = true;
   StartUpPosition startUpPosition = StartUpPosition::Manual;
   float left = 0, top = 0, clientWidth = 0, clientHeight = 0;  // twips
   const Picture* picture = nullptr;                            // the form's own background picture
   const Picture* icon = nullptr;
-  bool visible = true;
 };
 
 class Form : public Window {
@@ -221,9 +233,11 @@ class Form : public Window {
   CommandButton& AddButton(std::string name, int index = -1);
   PictureBox& AddPictureBox(std::string name);  // Controls.Add("PictureBox", name)
   Control* FindControl(std::string_view name, int index = -1);
+  // The control of that name and kind; std::out_of_range when the form has none.
   template <class T>
   T& Get(std::string_view name, int index = -1) {
-    return dynamic_cast<T&>(*FindControl(name, index));
+    if (auto* c = dynamic_cast<T*>(FindControl(name, index))) return *c;
+    throw std::out_of_range("no such control on " + name_ + ": " + std::string(name));
   }
 
   // Menus hosted by the form.
@@ -237,6 +251,8 @@ class Form : public Window {
   void DiscardForReset();
 
   void CloseRequested() override;
+  // Enter presses the default button; Esc does nothing, as the dialogs have no cancel button.
+  void DialogKey(int virtualKey) override;
   friend void Unload(Form& form);
 
  private:
@@ -244,6 +260,8 @@ class Form : public Window {
   void DestroyControls();
   const Picture* BackgroundPicture() const override { return design_.picture; }
   void PaintControls(Canvas& screen) override;
+  bool CutsToUsableArea() const override { return design_.borderStyle == BorderStyle::None; }
+  void Click(const std::string& name, int index);
 
   std::string name_;
   Designer designer_;

@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
-#include "desktop/services.h"
-
 namespace desktop {
 
-std::optional<Rect> GameArea(const std::optional<Rect>& usableArea, const Rect& screen) {
-  if (!usableArea) return std::nullopt;
-  const int top = std::max(usableArea->top, screen.top);
-  const int bottom = std::min(usableArea->bottom, screen.bottom);
-  const int left = std::max(usableArea->left, screen.left);
-  const int right = std::min(usableArea->right, screen.right);
-  if (bottom - top < kStartMoleHeightPx || right <= left) return std::nullopt;
+std::optional<Rect> GameArea(const std::optional<Rect>& usableArea, int screenHeight) {
+  if (!usableArea || usableArea->right <= usableArea->left) return std::nullopt;
+  const int top = std::max(usableArea->top, 0);
+  const int bottom = std::min(usableArea->bottom, screenHeight);
+  if (bottom - top < kStartMoleHeightPx) return std::nullopt;
   return usableArea;
 }
 

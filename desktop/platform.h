@@ -16,6 +16,13 @@ namespace desktop {
 
 using WindowId = std::uint32_t;  // 0 is no window
 
+// Virtual-key codes, as AsyncKeyState and DialogKey take them.
+constexpr int kVkReturn = 0x0D;
+constexpr int kVkEscape = 0x1B;
+constexpr int kVkDigit0 = 0x30;   // top row 0 to 9: 0x30 to 0x39
+constexpr int kVkA = 0x41;        // letters A to Z: 0x41 to 0x5A
+constexpr int kVkNumpad0 = 0x60;  // keypad 0 to 9: 0x60 to 0x69
+
 enum class WindowStyle {
   Borderless,   // no frame, out of taskbars and switchers, not topmost
   FixedDialog,  // title bar with a close box, not resizable, not in the taskbar
@@ -31,6 +38,8 @@ class WindowEvents {
   // button: 1 left, 2 right, 4 middle; x, y in pixels of the window's client area.
   virtual void MouseDown(int button, int shift, int x, int y) = 0;
   virtual void CloseRequested() = 0;
+  // A key that a dialog's keyboard handling sees: kVkReturn or kVkEscape.
+  virtual void DialogKey(int virtualKey) = 0;
 };
 
 struct WindowSpec {
@@ -65,19 +74,19 @@ struct AppInfo {
   char separator = '/';
 };
 
-constexpr int kSmCyCaption = 4;
-constexpr int kSmCyFullScreen = 17;
-
 class Platform {
  public:
   virtual ~Platform() = default;
 
   // Windows. Geometry is screen pixels for top-level windows, parent pixels for children.
   virtual WindowId CreateWindow(const WindowSpec& spec) = 0;
+  // The window goes at once; its native object may stay until ReleaseDestroyed, which the
+  // runtime calls only while no handler of any window runs.
   virtual void DestroyWindow(WindowId w) = 0;
+  virtual void ReleaseDestroyed() {}
   virtual void SetGeometry(WindowId w, const Rect& r) = 0;
-  // nullopt: a plain rectangular window. An empty region: nothing of it shows.
-  // false when the system refuses the region.
+  // nullopt: a plain rectangular window. An empty region: nothing of it shows. The runtime has
+  // cut it to the usable area already. false when the system refuses the region.
   virtual bool SetRegion(WindowId w, const std::optional<Region>& region) = 0;
   virtual void Show(WindowId w) = 0;  // with activation and the keyboard focus
   virtual void Hide(WindowId w) = 0;
@@ -116,7 +125,9 @@ class Platform {
   virtual std::int16_t AsyncKeyState(int virtualKey) = 0;
 
   virtual ScreenInfo Screen() = 0;
-  virtual int SystemMetric(int index) = 0;
+  // The part of the primary screen that panels and taskbars leave free, in screen pixels;
+  // nullopt when the system will not say.
+  virtual std::optional<Rect> UsableArea() = 0;
   virtual AppInfo App() = 0;
   // An environment variable, UTF-8; nullopt when unset, or where the front end reads none.
   virtual std::optional<std::string> Environment(std::string_view) { return std::nullopt; }

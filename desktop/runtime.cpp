@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "desktop/platform.h"
+#include "desktop/trace.h"
+#include "desktop/window_rules.h"
 
 namespace desktop {
 
@@ -23,10 +26,21 @@ void SetPlatform(Platform* platform) {
 }
 
 void DoEvents() {
+  ReleaseDestroyedWindows();
   Sys().ProcessPendingEvents();
 }
 void MsgBox(std::string_view text) {
+  Trace("box", std::string(kAppTitle) + '\t' + std::string(text));
+  ModalScope modal(ModalScope::kNoWindow);
   Sys().MessageBox(text, kAppTitle);
+}
+int PopupMenu(WindowId owner, MenuItem& root,
+              const std::function<void(MenuItem& submenu)>& aboutToOpen) {
+  Trace("menu", Captions(root));
+  return Sys().PopupMenu(owner, root, [&aboutToOpen](MenuItem& submenu) {
+    aboutToOpen(submenu);
+    Trace("submenu", Captions(submenu));
+  });
 }
 void End() {
   Sys().EndProcess();

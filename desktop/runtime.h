@@ -1,6 +1,9 @@
 #pragma once
 // The form runtime's global services: events, message boxes, the end, the screen, random numbers.
+#include <functional>
 #include <string_view>
+
+#include "desktop/platform.h"
 
 namespace desktop {
 
@@ -10,6 +13,10 @@ constexpr std::string_view kAppTitle = "taskmole";
 void DoEvents();
 // A modal box with the application's title, an OK button and no icon.
 void MsgBox(std::string_view text);
+// A pop-up menu at the mouse; aboutToOpen runs before a submenu opens. The chosen item's id,
+// or 0 when the menu was dismissed.
+int PopupMenu(WindowId owner, MenuItem& root,
+              const std::function<void(MenuItem& submenu)>& aboutToOpen);
 [[noreturn]] void End();
 
 float ScreenWidthTwips();

@@ -5,20 +5,22 @@
 #include <vector>
 
 #include "desktop/form.h"
+#include "desktop/outline.h"
 #include "desktop/platform.h"
 #include "desktop/runtime.h"
 #include "desktop/twips.h"
 
 namespace desktop {
 
-std::int32_t GetWorkAreaBottom() {
+std::optional<Rect> UsableGameArea() {
   Platform& sys = Sys();
-  const std::int32_t a = sys.SystemMetric(kSmCyFullScreen);
-  const std::int32_t b = sys.SystemMetric(kSmCyCaption);
-  const std::int32_t screen = sys.Screen().heightPx;
-  const std::int64_t bottom = static_cast<std::int64_t>(a) + b;
-  const std::int32_t usable =
-      bottom < kStartMoleHeightPx || bottom > screen ? screen : static_cast<std::int32_t>(bottom);
+  return GameArea(sys.UsableArea(), sys.Screen().heightPx);
+}
+
+std::int32_t GetWorkAreaBottom() {
+  const int screenBottom = Sys().Screen().heightPx;
+  const std::optional<Rect> area = UsableGameArea();
+  const std::int32_t usable = area ? std::min(area->bottom, screenBottom) : screenBottom;
   return RoundHalfEven(static_cast<double>(usable) * static_cast<double>(TwipsPerPixelY()));
 }
 

@@ -1,18 +1,20 @@
 #pragma once
 // Screen geometry, waits and window helpers the game loop is built on.
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "desktop/region.h"
 
 namespace desktop {
 
-// The height of the start mole, the game's tallest window, in pixels.
-constexpr int kStartMoleHeightPx = 29;
+// The usable area the game goes by, in screen pixels: the system's, or nullopt (the whole
+// screen) where the system does not say or its area cannot hold the game (see GameArea).
+std::optional<Rect> UsableGameArea();
 
-// The y of the bottom of the usable screen area, in twips. A usable area that cannot hold the
-// game is ignored and the screen's bottom taken instead: one that ends above the start mole's
-// height (empty, a few pixels high, above the screen) would put every window out of sight, and
-// one below the screen's bottom (metrics that some systems add up to more than the screen)
-// would hide the moles under its edge.
+// The y of the bottom of the usable screen area, in twips; the screen's bottom where the system
+// does not say or its area cannot hold the game. Never below the screen's bottom: some systems
+// report more than the screen.
 std::int32_t GetWorkAreaBottom();
 std::int32_t PixelsToTwipsX(float n);
 std::int32_t PixelsToTwipsY(float n);

@@ -15,7 +15,6 @@ namespace {
 void DesignShapedForm(FormDesign& d, float left, float top, float width, float height) {
   d.caption = "Form1";
   d.borderStyle = BorderStyle::None;
-  d.showInTaskbar = false;
   d.startUpPosition = StartUpPosition::Manual;
   d.left = left;
   d.top = top;
@@ -78,7 +77,6 @@ Form& frm_RGN_Picture() {
   static RegisteredForm form("frm_RGN_Picture", [](Form& f, FormDesign& d) {
     d.caption = "frm_RGN_Picture";
     d.borderStyle = BorderStyle::Sizable;
-    d.showInTaskbar = true;
     d.left = 1410;
     d.top = 1545;
     d.clientWidth = 3015;

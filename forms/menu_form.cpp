@@ -41,8 +41,9 @@ MenuItem MenuTree() {
   return mpop;
 }
 
-MenuItem& HiScoreSubmenu() {
-  return frmMenu().menuRoot.items[0];
+// mhiscore(n - 1) shows rank n: the five items of mh's submenu.
+MenuItem& mhiscore(std::size_t element) {
+  return frmMenu().menuRoot.items[0].items[element];
 }
 
 }  // namespace
@@ -50,7 +51,6 @@ MenuItem& HiScoreSubmenu() {
 Form& frmMenu() {
   static RegisteredForm form("frmMenu", [](Form& f, FormDesign& d) {
     d.caption = "Form1";
-    d.visible = false;
     d.left = 5490;
     d.top = 9570;
     d.clientWidth = 1725;
@@ -78,18 +78,17 @@ void RefreshHiScoreMenu() {
       auto at = [&](std::size_t i) { return i < field.size() ? field[i] : std::string(); };
       caption += "位:" + at(2) + " : " + at(0) + "点";
     }
-    HiScoreSubmenu().items[static_cast<std::size_t>(n - 1)].caption = caption;
+    mhiscore(static_cast<std::size_t>(n - 1)).caption = caption;
   }
 }
 
 void ShowPopupMenu() {
   Form& menu = frmMenu();
-  const int chosen =
-      desktop::Sys().PopupMenu(frmMain().hwnd(), menu.menuRoot, [](MenuItem& submenu) {
-        if (submenu.caption == "ハイスコア") {
-          RefreshHiScoreMenu();
-        }
-      });
+  const int chosen = desktop::PopupMenu(frmMain().hwnd(), menu.menuRoot, [](MenuItem& submenu) {
+    if (submenu.caption == "ハイスコア") {
+      RefreshHiScoreMenu();
+    }
+  });
   if (chosen == kMenuVersion) {
     frm_Version().ShowModal();
   } else if (chosen == kMenuEnd) {

@@ -12,7 +12,6 @@ Form& frm_Version() {
   static RegisteredForm form("frm_Version", [](Form& f, FormDesign& d) {
     d.caption = "バージョン情報";
     d.borderStyle = desktop::BorderStyle::FixedDialog;
-    d.showInTaskbar = false;
     d.startUpPosition = desktop::StartUpPosition::CenterScreen;
     d.icon = &IconPicture();
     d.clientWidth = 3945;

@@ -11,6 +11,11 @@ extern std::int32_t MolePhase;  // 0 a new mole is due, 1 rising, 2 sinking
 extern std::int32_t MolesLeft;  // moles still to come in the round
 extern std::int32_t HitCount;   // moles hit in the round
 
+// Where the holes lie on the digit bar: the first this far in from its left edge, the next ten
+// each this much further right, in pixels.
+constexpr int kFirstHoleInsetPx = 8;
+constexpr int kHoleSpacingPx = 35;
+
 // The start procedure: the whole game. It never returns; the program ends inside it.
 [[noreturn]] void Main();
 

@@ -2,12 +2,14 @@
 // Polling the keyboard: the game has no keyboard handler, it reads the asynchronous key state.
 #include <cstdint>
 
+#include "desktop/platform.h"
+
 namespace game {
 
-constexpr int kVkReturn = 0x0D;
-constexpr int kVkEscape = 0x1B;
-constexpr int kVkDigit0 = 0x30;   // top row 0 to 9: 0x30 to 0x39
-constexpr int kVkNumpad0 = 0x60;  // keypad 0 to 9: 0x60 to 0x69
+using desktop::kVkDigit0;
+using desktop::kVkEscape;
+using desktop::kVkNumpad0;
+using desktop::kVkReturn;
 
 // -1 if the key reads as pressed (down now, or pressed since the last read), else 0.
 std::int16_t IsEnterDown();

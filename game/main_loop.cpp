@@ -104,8 +104,9 @@ void NewMole() {
     MolePos = static_cast<std::int32_t>(desktop::Rnd() * 10.0f);
     MolePhase = 1;
     shape::RGN_ShowShape(0, frmBase(), true);
-    const std::int32_t offset = PixelsToTwipsX(35) * MolePos;
-    const double left = static_cast<double>(frmMain().Left()) + PixelsToTwipsX(8) + offset;
+    const std::int32_t offset = PixelsToTwipsX(kHoleSpacingPx) * MolePos;
+    const double left =
+        static_cast<double>(frmMain().Left()) + PixelsToTwipsX(kFirstHoleInsetPx) + offset;
     frmBase().Move(static_cast<float>(left), static_cast<float>(GetWorkAreaBottom()));
     frmBase().Show();
   } else {

@@ -35,7 +35,6 @@ void RGN_ApplyShape(int id, Window& window, int flags, double x, double y, bool 
     RGN_InitPictureData();
     RGN_PictureDataReady = -1;
   }
-  if (!window.AutoRedraw()) window.SetAutoRedraw(true);
   if (flags & kSizeToPicture) RGN_SizeToPicture(id, window);
   if (flags & kSetRegion) RGN_SetWindowRegion(id, window, x, y, unite);
   window.Cls();

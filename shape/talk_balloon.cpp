@@ -44,10 +44,7 @@ void MakeRGNTalkWindow(desktop::Form& window, std::string_view text, double x, d
 
   desktop::PictureBox& layer = window.AddPictureBox(std::string(kTalkOutlineLayer));
   layer.SetWidth(tw + kTailEnd + kPlainEnd);
-  layer.appearance = 0;
   layer.SetBackColor(desktop::Rgb(0, 0, 0));
-  layer.borderStyle = 0;
-  layer.SetAutoRedraw(true);
   layer.SetVisible(true);
 
   window.SetBackColor(desktop::Rgb(255, 255, 255));

@@ -26,7 +26,7 @@ class BadInput : public GameTest {
           armed_ = true;
         } else if (armed_) {
           armed_ = false;
-          rises_.push_back((mole->rect.left - 353) / 35);
+          rises_.push_back(HoleOf(*mole));
           fn(rises_.back());
         }
       }
@@ -190,11 +190,12 @@ TEST_F(BadInput, RightClicksInEveryStateLeaveTheRoundWhole) {
 }
 
 TEST_F(BadInput, WorkAreaChangingBetweenRoundsMovesTheNextRound) {
-  const int cy = desktop::Sys().SystemMetric(17), caption = desktop::Sys().SystemMetric(4);
   // A taskbar that grows by 40 pixels after the first round and is gone after the second.
-  const int bottoms[] = {cy + caption, cy + caption - 40, 768};
-  fake_.At(50000, [&] { fake_.SetMetrics(cy - 40, caption); });
-  fake_.At(100000, [&] { fake_.SetMetrics(768 - caption, caption); });
+  const desktop::Rect screen{0, 0, 1024, 768};
+  fake_.SetUsableArea(screen);
+  const int bottoms[] = {768, 728, 768};
+  fake_.At(50000, [&] { fake_.SetUsableArea(desktop::Rect{0, 0, 1024, 728}); });
+  fake_.At(100000, [&] { fake_.SetUsableArea(screen); });
   fake_.CloseBoxesAfter(300);
   for (std::uint32_t at : {100u, 55000u, 105000u})
     fake_.Tap(game::kVkReturn, at);

@@ -12,6 +12,8 @@
 #include "desktop/fake/fake_desktop.h"
 #include "desktop/form.h"
 #include "desktop/runtime.h"
+#include "desktop/services.h"
+#include "forms/pictures.h"
 #include "game/game_state.h"
 #include "game/keys.h"
 #include "tests/temp_folder.h"
@@ -83,8 +85,37 @@ class GameTest : public ::testing::Test {
     return out;
   }
 
+  // How often the mole rose from behind the bottom line in the events logged: once a mole.
+  long MoleRises() const {
+    long rises = 0;
+    bool below = true, placed = true;
+    for (const auto& e : fake_.Events()) {
+      if (e.name != "frmBase") continue;
+      // A window just loaded is placed where it was designed: that is no rise.
+      if (e.kind == desktop::fake::WindowEvent::Created) placed = false;
+      if (e.kind != desktop::fake::WindowEvent::Moved) continue;
+      const bool nowBelow = e.rect.top >= Bottom();
+      if (placed && below && !nowBelow) ++rises;
+      below = nowBelow;
+      placed = true;
+    }
+    return rises;
+  }
+
+  // The hole a mole window stands over, from where the digit bar lies.
+  static int HoleOf(const desktop::fake::FakeWindow& mole) { return HoleAt(mole.rect.left); }
+  static int HoleAt(int left) { return (left - HoleLeft(0)) / game::kHoleSpacingPx; }
+  // The left edge of a mole over a hole; the digit bar (shape 2) lies centred on the screen.
+  static int HoleLeft(int hole) {
+    const int bar = desktop::Sys().Screen().widthPx / 2 - forms::ShapePicture(2).width / 2;
+    return bar + game::kFirstHoleInsetPx + game::kHoleSpacingPx * hole;
+  }
+
   // Bottom line of the usable area in pixels.
-  int Bottom() const { return desktop::Sys().SystemMetric(17) + desktop::Sys().SystemMetric(4); }
+  static int Bottom() {
+    return static_cast<int>(static_cast<float>(desktop::GetWorkAreaBottom()) /
+                            desktop::TwipsPerPixelY());
+  }
 
   // A player who taps the digit of every rising mole, once per mole, `reactMs` after it starts
   // to show, for the first `hits` moles; Enter at `enterMs`.
@@ -121,7 +152,7 @@ class GameTest : public ::testing::Test {
         } else if (armed_ && top < lastTop_ && hitsLeft_ > 0) {
           armed_ = false;
           --hitsLeft_;
-          const int pos = (mole->rect.left - 353) / 35;
+          const int pos = HoleOf(*mole);
           tapped_.push_back(pos);
           fake_.Tap(game::kVkDigit0 + pos, fake_.Ms() + reactMs_);
         }

@@ -58,9 +58,7 @@ class LongPlay : public GameTest {
 
   void AtPrompt() {
     windowsAtPrompt_.push_back(fake_.LiveWindows().size());
-    dressed_.push_back(std::count_if(fake_.Events().begin(), fake_.Events().end(), [](auto& e) {
-      return e.name == "frmBase" && e.kind == WindowEvent::Shaped;
-    }));
+    rises_.push_back(MoleRises());
     fake_.ForgetHistory();
   }
 
@@ -70,7 +68,7 @@ class LongPlay : public GameTest {
       armed_ = true;
     } else if (armed_ && top < lastTop_) {
       armed_ = false;
-      const int pos = (mole.rect.left - 353) / 35;
+      const int pos = HoleOf(mole);
       // Mostly the right digit, at any moment of the rise or a little after it.
       if (Rand(0, 9) < 7) fake_.Tap(DigitKey(pos), fake_.Ms() + Rand(0, 800), Rand(1, 200));
       // Now and then a wrong one.
@@ -87,7 +85,7 @@ class LongPlay : public GameTest {
   std::vector<std::string> labels_;
   std::vector<std::vector<std::string>> rounds_;  // the plate's labels, round by round
   std::vector<std::size_t> windowsAtPrompt_;
-  std::vector<long> dressed_;  // the mole's shapings since the prompt before
+  std::vector<long> rises_;  // the moles that rose since the prompt before
 };
 
 TEST_F(LongPlay, FiveHundredRoundsWithRandomKeys) {
@@ -118,10 +116,10 @@ TEST_F(LongPlay, FiveHundredRoundsWithRandomKeys) {
       EXPECT_EQ(box, "モグラに笑われますぞ！") << "round " << r;
     }
   }
-  // 25 moles a round: each is dressed once as it comes and once more when hit.
-  ASSERT_EQ(dressed_.size(), rounds_.size() + 1);
+  // 25 moles a round, hit or not.
+  ASSERT_EQ(rises_.size(), rounds_.size() + 1);
   for (std::size_t r = 0; r < rounds_.size(); ++r) {
-    EXPECT_EQ(dressed_[r + 1], 25 + static_cast<long>(rounds_[r].size()) - 1) << "round " << r;
+    EXPECT_EQ(rises_[r + 1], 25) << "round " << r;
   }
   // No round leaves a window behind.
   ASSERT_GE(windowsAtPrompt_.size(), 2u);

@@ -84,6 +84,8 @@ TEST_F(GameTest, VersionDialogOpensTheSameTwiceAndClosesOnlyByOkOrCloseBox) {
   RunProgram();
 
   ASSERT_EQ(fake_.Dialogs().size(), 2u);
+  // Esc left the first open for Enter to close; the close box closed the second.
+  EXPECT_EQ(fake_.DialogScriptsLeft(), 0u);
   for (const auto& d : fake_.Dialogs()) {
     EXPECT_EQ(d.caption, "バージョン情報");
     // 263 x 75 pixels, centred on the 1024 x 768 screen.

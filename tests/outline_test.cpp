@@ -62,7 +62,6 @@ TEST(OutlineTest, CutsTheRegionToTheUsableArea) {
 }
 
 TEST(OutlineTest, WorkAreaThatCannotHoldTheGameIsTheWholeScreen) {
-  const Rect screen{0, 0, 1024, 768};
   struct Case {
     std::string what;
     std::optional<Rect> area;
@@ -77,10 +76,10 @@ TEST(OutlineTest, WorkAreaThatCannotHoldTheGameIsTheWholeScreen) {
       {"just the mole's height", Rect{0, 700, 1024, 729}, Rect{0, 700, 1024, 729}},
       {"below the screen", Rect{0, 768, 1024, 1536}, std::nullopt},
       {"mostly above the screen", Rect{0, -500, 1024, 20}, std::nullopt},
-      {"beside the screen", Rect{1024, 0, 2048, 768}, std::nullopt},
+      {"no width", Rect{0, 0, 0, 768}, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GameArea(c.area, screen), c.want) << c.what;
+    EXPECT_EQ(GameArea(c.area, 768), c.want) << c.what;
   }
 }
 

@@ -57,11 +57,7 @@ TEST_P(ScoreThreshold, DecidesBetweenMockeryAndRegistration) {
   RunProgram();
   ASSERT_EQ(fake_.Boxes().size(), 1u);
   EXPECT_EQ(fake_.Boxes()[0].text, c.box);
-  // 25 moles whatever the hits: each is dressed once as it comes, and once more when hit.
-  const auto dressed = std::count_if(fake_.Events().begin(), fake_.Events().end(), [](auto& e) {
-    return e.name == "frmBase" && e.kind == WindowEvent::Shaped;
-  });
-  EXPECT_EQ(dressed, 25 + c.hits);
+  EXPECT_EQ(MoleRises(), 25);  // whatever the hits
   if (c.score.empty()) {
     EXPECT_FALSE(IniExists());
   } else {
@@ -135,8 +131,14 @@ TEST_F(GameTest, EscAtThePromptEndsWithEveryFormUnloaded) {
 TEST_F(GameTest, EscWinsOverEnterAtThePrompt) {
   fake_.KeyDown(game::kVkReturn, 500);
   fake_.KeyDown(game::kVkEscape, 500);
-  RunProgram();
-  EXPECT_EQ(fake_.Find("frmSCO"), nullptr);
+  const std::uint32_t end = RunProgram();
+  // The program ends at the poll that sees both, and no round begins: no plate, no mole.
+  EXPECT_GE(end, 500u);
+  EXPECT_LT(end, 520u);
+  EXPECT_EQ(MovesOf("frmBase").size(), 0u);
+  EXPECT_FALSE(std::any_of(fake_.Events().begin(), fake_.Events().end(),
+                           [](const auto& e) { return e.name == "frmSCO"; }));
+  EXPECT_TRUE(fake_.Boxes().empty());
 }
 
 TEST_F(GameTest, EscDuringARoundEndsAtTheNextPass) {
@@ -192,7 +194,7 @@ TEST_F(GameTest, AHeldDigitHoldsTheGameWhenAMoleIsDue) {
   const auto moves = MovesOf("frmBase");
   // The second mole is placed below the line at its position, then nothing moves until 6 s.
   auto placed = std::find_if(moves.begin(), moves.end(), [](const WindowEvent& e) {
-    return e.ms > 2000 && e.rect.left == 353 + 35 * kFirstMoles[1];
+    return e.ms > 2000 && e.rect.left == HoleLeft(kFirstMoles[1]);
   });
   ASSERT_NE(placed, moves.end());
   EXPECT_LT(placed->ms, 6000u);
@@ -224,7 +226,7 @@ TEST_P(Pacing, MolesRiseOnePixelAPassAndTheStartMoleSlidesEvery30Ms) {
   EXPECT_EQ(down.back().rect.top, Bottom());
   std::vector<WindowEvent> rise;
   for (const auto& e : MovesOf("frmBase")) {
-    if (e.rect.left == 353 + 35 * kFirstMoles[0]) rise.push_back(e);
+    if (e.rect.left == HoleLeft(kFirstMoles[0])) rise.push_back(e);
   }
   ASSERT_GT(rise.size(), 40u);
   for (std::size_t i = 2; i < 40; ++i)
@@ -253,7 +255,7 @@ TEST_F(GameTest, SlowMovesDoNotSlowTheSlideNorThePasses) {
     EXPECT_EQ(slide[i] - slide[i - 1], 30u) << i;
   std::vector<std::uint32_t> rise;
   for (const auto& e : MovesOf("frmBase")) {
-    if (e.rect.left == 353 + 35 * kFirstMoles[0]) rise.push_back(e.ms);
+    if (e.rect.left == HoleLeft(kFirstMoles[0])) rise.push_back(e.ms);
   }
   ASSERT_GT(rise.size(), 40u);
   for (std::size_t i = 2; i < 40; ++i)

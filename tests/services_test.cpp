@@ -1,7 +1,10 @@
 // Screen geometry, waits and the unloading of forms.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "desktop/form.h"
+#include "desktop/outline.h"
 #include "desktop/services.h"
 #include "forms/forms.h"
 #include "forms/pictures.h"
@@ -12,38 +15,52 @@ namespace {
 using testing_support::GameTest;
 
 struct BottomCase {
-  int cyFullScreen, cyCaption, screenHeight;
+  std::optional<desktop::Rect> usable;  // nullopt: the system does not say
+  int screenHeight;
   float twipsPerPixel;
   int expected;
+  const char* what;
 };
 
 TEST_F(GameTest, WorkAreaBottomIsTheScreenBottomWhereTheAreaCannotHoldTheGame) {
+  using desktop::Rect;
   const BottomCase cases[] = {
-      {719, 19, 768, 15, 11070},  // a 30-pixel taskbar
-      {749, 19, 768, 15, 11520},  // no taskbar
-      {779, 19, 768, 15, 11520},  // metrics that add up to more than the screen
-      {719, 19, 768, 12, 8856},   {-19, 19, 768, 15, 11520},  // an empty work area
-      {-9, 19, 768, 15, 11520},                               // 10 pixels high, at the top
-      {9, 19, 768, 15, 11520},                                // one pixel short of the start mole
-      {10, 19, 768, 15, 435},                                 // just the start mole's height
-      {-800, 19, 768, 15, 11520},                             // above the screen
+      {Rect{0, 0, 1024, 738}, 768, 15, 11070, "a 30-pixel taskbar"},
+      {Rect{0, 0, 1024, 768}, 768, 15, 11520, "no taskbar"},
+      {Rect{0, 0, 1024, 798}, 768, 15, 11520, "a usable area larger than the screen"},
+      {Rect{0, 0, 1024, 738}, 768, 12, 8856, "12 twips a pixel"},
+      {std::nullopt, 768, 15, 11520, "the system does not say"},
+      {Rect{0, 0, 0, 0}, 768, 15, 11520, "an empty work area"},
+      {Rect{0, 0, 1024, 10}, 768, 15, 11520, "10 pixels high, at the top"},
+      {Rect{0, 700, 1024, 728}, 768, 15, 11520, "one pixel lower than the start mole"},
+      {Rect{0, 700, 1024, 729}, 768, 15, 10935, "just the start mole's height"},
+      {Rect{0, -800, 1024, -10}, 768, 15, 11520, "above the screen"},
+      {Rect{0, 768, 1024, 1000}, 768, 15, 11520, "below the screen"},
   };
   for (const BottomCase& c : cases) {
     fake_.SetScreen(1024, c.screenHeight, c.twipsPerPixel);
-    fake_.SetMetrics(c.cyFullScreen, c.cyCaption);
-    EXPECT_EQ(desktop::GetWorkAreaBottom(), c.expected) << c.cyFullScreen;
+    fake_.SetUsableArea(c.usable);
+    EXPECT_EQ(desktop::GetWorkAreaBottom(), c.expected) << c.what;
   }
 }
 
 TEST_F(GameTest, StartMoleIsSeenOnAnEmptyWorkArea) {
   ASSERT_EQ(forms::ShapePicture(0).height, desktop::kStartMoleHeightPx);
-  fake_.SetMetrics(-19, 19);  // a work area of 0 0 0 0
+  fake_.SetUsableArea(desktop::Rect{0, 0, 0, 0});
+  std::optional<desktop::Rect> seen;
+  bool outlined = false;
+  fake_.At(1500, [&] {
+    const auto* mole = fake_.Find("frmMain");
+    if (mole == nullptr) return;
+    seen = mole->rect;
+    outlined = mole->region && !mole->region->Rects().empty();
+  });
   fake_.Tap(game::kVkEscape, 2000);
   RunProgram();
-  const auto moves = MovesOf("frmMain");
-  ASSERT_FALSE(moves.empty());
-  EXPECT_EQ(moves.back().rect.top, 768 - desktop::kStartMoleHeightPx);
-  EXPECT_EQ(moves.back().rect.bottom, 768);
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(seen->top, 768 - desktop::kStartMoleHeightPx);
+  EXPECT_EQ(seen->bottom, 768);
+  EXPECT_TRUE(outlined) << "the outline must not be cut to the empty area";
 }
 
 TEST_F(GameTest, PixelsToTwipsRoundsTheProduct) {

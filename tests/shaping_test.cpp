@@ -90,12 +90,9 @@ TEST_F(ShapingTest, ShowShapeWithPaintSizesShapesAndPaintsThePictureInsideTheOut
   for (const PictureCase& c : cases) {
     SCOPED_TRACE("shape " + std::to_string(c.id));
     Form& window = c.form();
-    ASSERT_FALSE(window.AutoRedraw());
-
     shape::RGN_ShowShape(c.id, window, true);
 
     EXPECT_TRUE(TableIsFilled());
-    EXPECT_TRUE(window.AutoRedraw());
     EXPECT_EQ(window.Width(), c.width);
     EXPECT_EQ(window.Height(), c.height);
     const desktop::Picture& picture = forms::ShapePicture(c.id);
@@ -124,7 +121,6 @@ TEST_F(ShapingTest, ShowShapeWithoutPaintGivesTheDigitBarItsOutlineOverTheBackgr
   shape::RGN_ShowShape(2, window, false);
 
   EXPECT_TRUE(TableIsFilled());
-  EXPECT_TRUE(window.AutoRedraw());
   EXPECT_EQ(window.Width(), 5010);
   EXPECT_EQ(window.Height(), 225);
   const Region outline = StoredShape(2);
@@ -138,7 +134,7 @@ TEST_F(ShapingTest, ShowShapeWithoutPaintGivesTheDigitBarItsOutlineOverTheBackgr
   EXPECT_TRUE(SamePixels(334, 15, Image(window), [&](int, int) { return Pixel(background); }));
 }
 
-TEST_F(ShapingTest, NoFlagsOnlyFillsTheTableSetsAutoRedrawAndClears) {
+TEST_F(ShapingTest, NoFlagsOnlyFillsTheTableAndClears) {
   Form& window = forms::frmMain();
   const Argb background = window.BackColor();
   const int width = 440, height = 799;  // the designed 6600 x 11985 twips
@@ -151,7 +147,6 @@ TEST_F(ShapingTest, NoFlagsOnlyFillsTheTableSetsAutoRedrawAndClears) {
   drawSomething();
   shape::RGN_ApplyShape(0, window, 0, 0, 0, false);
   EXPECT_TRUE(TableIsFilled());
-  EXPECT_TRUE(window.AutoRedraw());
   EXPECT_EQ(window.Width(), 6600);
   EXPECT_EQ(window.Height(), 11985);
   EXPECT_EQ(window.WindowRgn(), std::nullopt);
@@ -162,10 +157,8 @@ TEST_F(ShapingTest, NoFlagsOnlyFillsTheTableSetsAutoRedrawAndClears) {
 
   // A dressed window keeps its size and outline and loses its picture.
   shape::RGN_ShowShape(3, window, true);
-  window.SetAutoRedraw(false);
   drawSomething();
   shape::RGN_ApplyShape(0, window, 0, 0, 0, false);
-  EXPECT_TRUE(window.AutoRedraw());
   EXPECT_EQ(window.Width(), 480);
   EXPECT_EQ(window.Height(), 285);
   EXPECT_EQ(window.WindowRgn(), StoredShape(3));

@@ -1,3 +1,4 @@
+// The fake desktop's canvas: pixels in memory, texts recorded instead of drawn.
 #include <algorithm>
 
 #include "desktop/fake/fake_desktop.h"
@@ -34,22 +35,14 @@ int FakeCanvas::MeasureText(std::string_view utf8) {
   return width;
 }
 
-Raster FakeCanvas::Surface() {
-  return Raster(PixelBuffer{pixels_.data(), width_, height_, width_}, &clip_);
+PixelBuffer FakeCanvas::Pixels() {
+  return PixelBuffer{pixels_.data(), width_, height_, width_};
 }
 
 void FakeCanvas::Clear(Argb color) {
   clearColor_ = color;
   std::fill(pixels_.begin(), pixels_.end(), color);
   texts_.clear();
-}
-
-void FakeCanvas::Fill(const Rect& r, Argb color) {
-  Surface().Fill(r, color);
-}
-
-void FakeCanvas::Line(int x1, int y1, int x2, int y2, Argb color, int width) {
-  Surface().Line(x1, y1, x2, y2, color, width);
 }
 
 void FakeCanvas::Text(int x, int y, const Font& font, Argb color, std::string_view utf8) {
@@ -63,21 +56,13 @@ int FakeCanvas::TextHeight(const Font&) {
   return 12;
 }
 
-void FakeCanvas::Blit(int x, int y, const Picture& picture) {
-  Surface().Blit(x, y, picture);
-}
-
-void FakeCanvas::SetClip(const std::optional<Region>& clip) {
-  clip_ = clip;
-}
-
 void FakeCanvas::CopyFrom(const FakeCanvas& other) {
   width_ = other.width_;
   height_ = other.height_;
   clearColor_ = other.clearColor_;
   pixels_ = other.pixels_;
   texts_ = other.texts_;
-  clip_.reset();
+  ClearClip();
 }
 
 }  // namespace desktop::fake

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "desktop/platform.h"
-#include "desktop/raster.h"
+#include "desktop/raster_canvas.h"
 
 namespace desktop::fake {
 
@@ -32,34 +32,29 @@ struct TextRun {
 };
 
 // A surface in memory: pixels, a clip, and the texts drawn on it (text draws no pixels here).
-class FakeCanvas final : public Canvas {
+class FakeCanvas final : public RasterCanvas {
  public:
   void Resize(int width, int height);  // keeps what is drawn; the new part takes the clear colour
   int Width() const { return width_; }
   int Height() const { return height_; }
   Argb At(int x, int y) const;
+  FakeCanvas() { clearColor_ = 0; }
   const std::vector<TextRun>& Texts() const { return texts_; }
 
   // Text width: 5 pixels a character below U+0080, 10 pixels any other; height 12.
   static int MeasureText(std::string_view utf8);
 
   void Clear(Argb color) override;
-  void Fill(const Rect& r, Argb color) override;
-  void Line(int x1, int y1, int x2, int y2, Argb color, int width) override;
   void Text(int x, int y, const Font& font, Argb color, std::string_view utf8) override;
   int TextWidth(const Font& font, std::string_view utf8) override;
   int TextHeight(const Font& font) override;
-  void Blit(int x, int y, const Picture& picture) override;
-  void SetClip(const std::optional<Region>& clip) override;
 
   void CopyFrom(const FakeCanvas& other);
 
  private:
-  Raster Surface();
+  PixelBuffer Pixels() override;
   int width_ = 0, height_ = 0;
-  Argb clearColor_ = 0;
   std::vector<Argb> pixels_;
-  std::optional<Region> clip_;
   std::vector<TextRun> texts_;
 };
 
@@ -129,7 +124,9 @@ class FakeDesktop final : public Platform {
 
   // --- set-up ---
   void SetScreen(int widthPx, int heightPx, float twipsPerPixel);
-  void SetMetrics(int cyFullScreen, int cyCaption);  // the usable-area metrics
+  // What panels leave free (default nullopt: the system will not say, nothing is cut, the
+  // screen's bottom is the bottom line).
+  void SetUsableArea(std::optional<Rect> area) { usableArea_ = area; }
   void SetAppFolder(std::string folder) { app_.folder = std::move(folder); }
   // The environment the program sees (none at first); nullopt unsets the variable.
   void SetEnvironment(const std::string& name, std::optional<std::string> value) {
@@ -194,6 +191,7 @@ class FakeDesktop final : public Platform {
   const std::vector<MenuRecord>& Menus() const { return menus_; }
   const std::vector<BoxRecord>& Boxes() const { return boxes_; }
   const std::vector<DialogRecord>& Dialogs() const { return dialogs_; }
+  std::size_t DialogScriptsLeft() const { return dialogScripts_.size(); }
   int KeyReads() const { return keyReads_; }
   // Runs `then` just before the read that makes `reads` reads of the key state in all: keys
   // scripted there arrive in the middle of a poll, as a real keyboard's may.
@@ -226,7 +224,7 @@ class FakeDesktop final : public Platform {
   LocalTime Now() override;
   std::int16_t AsyncKeyState(int virtualKey) override;
   ScreenInfo Screen() override { return screen_; }
-  int SystemMetric(int index) override;
+  std::optional<Rect> UsableArea() override { return usableArea_; }
   AppInfo App() override { return app_; }
   std::optional<std::string> Environment(std::string_view name) override {
     const auto it = env_.find(std::string(name));
@@ -265,7 +263,7 @@ class FakeDesktop final : public Platform {
   const FakeWindow* HitTest(int x, int y) const;
 
   ScreenInfo screen_;
-  int cyFullScreen_ = 749, cyCaption_ = 19;  // 768: a screen without a taskbar
+  std::optional<Rect> usableArea_;
   AppInfo app_;
   std::map<std::string, std::string> env_;
   LocalTime clockBase_{2024, 5, 6, 7, 8, 9};
@@ -274,8 +272,6 @@ class FakeDesktop final : public Platform {
   std::uint32_t limitMs_ = 30 * 60 * 1000;
   int regionFailAfter_ = -1;
   int spins_ = 0;
-  static constexpr WindowId kBoxWindow = 0xFFFFFFFFu;  // stands for an open message box
-  WindowId modal_ = 0;
   std::uint64_t keyChanges_ = 0;  // key events applied so far, to wake a wait
   int keyReads_ = 0;
   int keyReadHookAt_ = 0;

@@ -5,17 +5,18 @@
 #include <QRegion>
 #include <algorithm>
 
-#include "desktop/raster.h"
+#include "desktop/font_faces.h"
 
 namespace desktop::qt {
 
 void InstallFontSubstitutes() {
-  QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐゴシック"),
-                             {"IPAPGothic", "Noto Sans CJK JP", "VL PGothic", "sans-serif"});
-  QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐ明朝"),
-                             {"IPAPMincho", "Noto Serif CJK JP", "IPAMincho", "serif"});
-  QFont::insertSubstitutions("Times New Roman",
-                             {"Liberation Serif", "DejaVu Serif", "Noto Serif", "serif"});
+  for (const FontFaces& font : FontSubstitutes()) {
+    QStringList faces;
+    for (std::string_view face : font.substitutes)
+      faces << QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
+    QFont::insertSubstitutions(
+        QString::fromUtf8(font.name.data(), static_cast<qsizetype>(font.name.size())), faces);
+  }
 }
 
 QFont ToQFont(const Font& font) {
@@ -25,6 +26,13 @@ QFont ToQFont(const Font& font) {
   // Small text on this game's pixel art reads best unsmoothed, as the system font draws it.
   f.setStyleStrategy(QFont::NoAntialias);
   return f;
+}
+
+QRegion ToQRegion(const Region& region) {
+  QRegion out;
+  for (const Rect& r : region.Rects())
+    out += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return out;
 }
 
 QImage ToQImage(const Picture& picture) {
@@ -37,14 +45,14 @@ QImage ToQImage(const Picture& picture) {
   return image;
 }
 
-ImageCanvas::ImageCanvas(QImage image, Argb clearColor)
-    : image_(std::move(image)), clearColor_(clearColor) {}
+ImageCanvas::ImageCanvas(QImage image, Argb clearColor) : image_(std::move(image)) {
+  clearColor_ = clearColor;
+}
 
-Raster ImageCanvas::Surface() {
+PixelBuffer ImageCanvas::Pixels() {
   // RGB32 keeps 0xFFRRGGBB in each 32-bit pixel, the layout of our colours.
-  return Raster(PixelBuffer{reinterpret_cast<Argb*>(image_.bits()), image_.width(), image_.height(),
-                            static_cast<int>(image_.bytesPerLine() / 4)},
-                &clip_);
+  return PixelBuffer{reinterpret_cast<Argb*>(image_.bits()), image_.width(), image_.height(),
+                     static_cast<int>(image_.bytesPerLine() / 4)};
 }
 
 void ImageCanvas::GrowTo(int width, int height) {
@@ -65,27 +73,10 @@ void ImageCanvas::Clear(Argb color) {
   image_.fill(QColor::fromRgba(color));
 }
 
-void ImageCanvas::Fill(const Rect& r, Argb color) {
-  Surface().Fill(r, color);
-}
-
-void ImageCanvas::Line(int x1, int y1, int x2, int y2, Argb color, int width) {
-  Surface().Line(x1, y1, x2, y2, color, width);
-}
-
-void ImageCanvas::Blit(int x, int y, const Picture& picture) {
-  Surface().Blit(x, y, picture);
-}
-
 void ImageCanvas::Text(int x, int y, const Font& font, Argb color, std::string_view utf8) {
   if (image_.isNull()) return;
   QPainter p(&image_);
-  if (clip_) {
-    QRegion clip;
-    for (const Rect& r : clip_->Rects())
-      clip += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    p.setClipRegion(clip);
-  }
+  if (Clip()) p.setClipRegion(ToQRegion(*Clip()));
   const QFont f = ToQFont(font);
   p.setFont(f);
   p.setPen(QColor::fromRgba(color));
@@ -100,10 +91,6 @@ int ImageCanvas::TextWidth(const Font& font, std::string_view utf8) {
 
 int ImageCanvas::TextHeight(const Font& font) {
   return QFontMetrics(ToQFont(font)).height();
-}
-
-void ImageCanvas::SetClip(const std::optional<Region>& clip) {
-  clip_ = clip;
 }
 
 }  // namespace desktop::qt

@@ -4,6 +4,8 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
+#include "desktop/platform.h"
+
 namespace desktop::qt {
 
 namespace {
@@ -13,11 +15,15 @@ namespace {
 constexpr auto kKeymapMaxAge = std::chrono::milliseconds(50);
 
 std::vector<KeySym> SymsOf(int vk) {
-  if (vk == 0x0D) return {XK_Return, XK_KP_Enter};
-  if (vk == 0x1B) return {XK_Escape};
-  if (vk >= 0x30 && vk <= 0x39) return {static_cast<KeySym>(XK_0 + (vk - 0x30))};
-  if (vk >= 0x60 && vk <= 0x69) return {static_cast<KeySym>(XK_KP_0 + (vk - 0x60))};
-  if (vk >= 0x41 && vk <= 0x5A) return {static_cast<KeySym>(XK_a + (vk - 0x41))};
+  if (vk == kVkReturn) return {XK_Return, XK_KP_Enter};
+  if (vk == kVkEscape) return {XK_Escape};
+  if (vk >= kVkDigit0 && vk <= kVkDigit0 + 9) {
+    return {static_cast<KeySym>(XK_0 + (vk - kVkDigit0))};
+  }
+  if (vk >= kVkNumpad0 && vk <= kVkNumpad0 + 9) {
+    return {static_cast<KeySym>(XK_KP_0 + (vk - kVkNumpad0))};
+  }
+  if (vk >= kVkA && vk <= kVkA + 25) return {static_cast<KeySym>(XK_a + (vk - kVkA))};
   return {};
 }
 

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "desktop/outline.h"
 #include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/x11_window.h"
 
@@ -54,67 +53,33 @@ NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& sp
 }
 
 void NativeWindow::SetPixelGeometry(const Rect& r) {
-  const std::optional<Rect> area = desktop_.UsableArea();
-  const bool moves = r.left != rect_.left || r.top != rect_.top;
-  if (moves && isVisible() && style_ == WindowStyle::Borderless) {
-    // Until the move is done the server shows the window with the outline it has: cut it for
-    // both places first, so that no moment shows a row below the bottom line.
-    Commit(OutlineWithin(area, {rect_, r}));
-  }
-  rect_ = r;
   const int w = std::max(1, r.right - r.left);
   const int h = std::max(1, r.bottom - r.top);
   canvas_.GrowTo(w, h);
   if (style_ == WindowStyle::FixedDialog) setFixedSize(w, h);
   setGeometry(r.left, r.top, w, h);
-  ApplyShape(area);
 }
 
 void NativeWindow::SetRegion(std::optional<Region> region) {
   region_ = std::move(region);
-  ApplyShape(desktop_.UsableArea());
+  SetShape(desktop_.XDisplay(), winId(), region_ ? std::optional(region_->Rects()) : std::nullopt);
   update();
 }
 
-void NativeWindow::ApplyShape(const std::optional<Rect>& usableArea) {
-  Commit(OutlineWithin(usableArea, {rect_}));
-}
-
-std::optional<std::vector<Rect>> NativeWindow::OutlineWithin(
-    const std::optional<Rect>& usableArea, std::initializer_list<Rect> places) const {
-  if (style_ != WindowStyle::Borderless) {
-    return region_ ? std::optional(region_->Rects()) : std::nullopt;
-  }
-  const std::optional<Region> outline = desktop::OutlineWithin(
-      region_, rect_.right - rect_.left, rect_.bottom - rect_.top, usableArea, places);
-  return outline ? std::optional(outline->Rects()) : std::nullopt;
-}
-
-void NativeWindow::Commit(std::optional<std::vector<Rect>> shape) {
-  if (shapeApplied_ && shape == appliedShape_) return;
-  SetShape(desktop_.XDisplay(), winId(), shape);
-  shapeApplied_ = true;
-  appliedShape_ = std::move(shape);
-}
-
 void NativeWindow::paintEvent(QPaintEvent*) {
-  auto scope = desktop_.EnterHandler();
   // The overlay goes on a copy, so that windowless controls never stick to the image.
   ImageCanvas frame(canvas_.Image().copy(0, 0, width(), height()), canvas_.ClearColor());
   if (events_ != nullptr) events_->PaintOverlay(frame);
   QPainter p(this);
   if (style_ == WindowStyle::Child && region_) {
     // Outside its outline a child leaves its parent's pixels alone.
-    QRegion clip;
-    for (const Rect& r : region_->Rects())
-      clip += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    p.setClipRegion(clip);
+    p.setClipRegion(ToQRegion(*region_));
   }
   p.drawImage(0, 0, frame.Image());
 }
 
 void NativeWindow::mousePressEvent(QMouseEvent* event) {
-  if (events_ == nullptr || !desktop_.AcceptsInput(id_)) return;
+  if (events_ == nullptr) return;
   int button = 0;
   if (event->button() == Qt::LeftButton) button = 1;
   if (event->button() == Qt::RightButton) button = 2;
@@ -124,23 +89,22 @@ void NativeWindow::mousePressEvent(QMouseEvent* event) {
   const int shift = (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
                     (m & Qt::AltModifier ? 4 : 0);
   const QPoint at = event->position().toPoint();
-  auto scope = desktop_.EnterHandler();
   events_->MouseDown(button, shift, at.x(), at.y());
 }
 
 void NativeWindow::closeEvent(QCloseEvent* event) {
   event->ignore();  // the runtime decides, and destroys the window itself
-  if (events_ == nullptr || !desktop_.AcceptsInput(id_)) return;
-  auto scope = desktop_.EnterHandler();
-  events_->CloseRequested();
+  if (events_ != nullptr) events_->CloseRequested();
 }
 
 void NativeWindow::keyPressEvent(QKeyEvent* event) {
-  if (style_ != WindowStyle::FixedDialog) return;  // the game reads the key state itself
+  // The game reads the key state itself; only a dialog's keys go to the runtime.
+  if (style_ != WindowStyle::FixedDialog || events_ == nullptr) return;
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    if (defaultButton_) defaultButton_->click();
+    events_->DialogKey(kVkReturn);
+  } else if (event->key() == Qt::Key_Escape) {
+    events_->DialogKey(kVkEscape);
   }
-  // Esc does nothing: the dialog has no cancel button.
 }
 
 }  // namespace desktop::qt

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <cerrno>
@@ -14,16 +15,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "desktop/outline.h"
 #include "desktop/qt/native_window.h"
 #include "desktop/qt/x11_window.h"
+#include "desktop/window_rules.h"
 
 namespace desktop::qt {
 
 namespace {
-
-// A caption bar's height; only the sum of it and the full-screen height matters to the game.
-constexpr int kCaptionHeight = 19;
 
 Rect ToRect(const QRect& r) {
   return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
@@ -47,7 +45,7 @@ QtDesktop::QtDesktop() {
     QObject::connect(keyNotifier_.get(), &QSocketNotifier::activated, [this] { keys_.Drain(); });
   }
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QObject::connect(screen, &QScreen::availableGeometryChanged, [this] { ReapplyShapes(); });
+    QObject::connect(screen, &QScreen::availableGeometryChanged, [] { UsableAreaChanged(); });
   }
 }
 
@@ -74,12 +72,11 @@ void QtDesktop::DestroyWindow(WindowId w) {
   if (widget.isNull()) return;  // went with its parent
   if (auto* native = dynamic_cast<NativeWindow*>(widget.data())) native->Detach();
   widget->hide();
-  // It may be the window whose event is being handled right now: delete it once that is over.
+  // It may be the window whose event is being handled right now.
   retired_.push_back(widget);
-  if (handlerDepth_ == 0) DeleteRetired();
 }
 
-void QtDesktop::DeleteRetired() {
+void QtDesktop::ReleaseDestroyed() {
   std::vector<QPointer<QWidget>> retired;
   retired.swap(retired_);
   for (auto& w : retired)
@@ -141,12 +138,8 @@ WindowId QtDesktop::CreateButton(WindowId parent, const Rect& r, std::string_vie
   button->setFont(ToQFont(Font{}));
   button->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
   button->setDefault(isDefault);
-  if (isDefault) {
-    owner->SetDefaultButton(button);
-    button->setFocus();
-  }
-  QObject::connect(button, &QPushButton::clicked, [this, onClick = std::move(onClick)] {
-    auto scope = EnterHandler();
+  if (isDefault) button->setFocus();
+  QObject::connect(button, &QPushButton::clicked, [onClick = std::move(onClick)] {
     auto handler = onClick;  // the click may destroy the button that holds it
     if (handler) handler();
   });
@@ -156,25 +149,13 @@ WindowId QtDesktop::CreateButton(WindowId parent, const Rect& r, std::string_vie
   return id;
 }
 
-void QtDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOpen) {
-  modal_.push_back(dialog);
+void QtDesktop::RunModal(WindowId, const std::function<bool()>& stillOpen) {
   while (stillOpen()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
-  modal_.pop_back();
-}
-
-bool QtDesktop::AcceptsInput(WindowId w) const {
-  if (modal_.empty()) return true;
-  for (NativeWindow* win = Find(w); win != nullptr;
-       win = dynamic_cast<NativeWindow*>(win->parentWidget())) {
-    if (win->Id() == modal_.back()) return true;
-  }
-  return false;
 }
 
 void QtDesktop::ProcessPendingEvents() {
-  if (handlerDepth_ == 0) DeleteRetired();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -232,26 +213,10 @@ ScreenInfo QtDesktop::Screen() {
   return s;
 }
 
-std::optional<Rect> QtDesktop::UsableArea() const {
+std::optional<Rect> QtDesktop::UsableArea() {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return std::nullopt;
-  return GameArea(ToRect(screen->availableGeometry()), ToRect(screen->geometry()));
-}
-
-void QtDesktop::ReapplyShapes() {
-  const std::optional<Rect> area = UsableArea();
-  for (auto& [id, widget] : windows_) {
-    if (auto* win = dynamic_cast<NativeWindow*>(widget.data())) win->ApplyShape(area);
-  }
-}
-
-int QtDesktop::SystemMetric(int index) {
-  const std::optional<Rect> area = UsableArea();
-  const int bottom = area ? area->bottom : Screen().heightPx;
-  // The bottom line of the usable area, less a caption, as the full-screen height says it.
-  if (index == kSmCyFullScreen) return bottom - kCaptionHeight;
-  if (index == kSmCyCaption) return kCaptionHeight;
-  return 0;
+  return ToRect(screen->availableGeometry());
 }
 
 AppInfo QtDesktop::App() {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/handler_scope.h"
 #include "desktop/platform.h"
 #include "desktop/qt/key_state.h"
 
@@ -24,6 +23,7 @@ class QtDesktop final : public Platform {
 
   WindowId CreateWindow(const WindowSpec& spec) override;
   void DestroyWindow(WindowId w) override;
+  void ReleaseDestroyed() override;
   void SetGeometry(WindowId w, const Rect& r) override;
   bool SetRegion(WindowId w, const std::optional<Region>& region) override;
   void Show(WindowId w) override;
@@ -48,32 +48,23 @@ class QtDesktop final : public Platform {
   LocalTime Now() override;
   std::int16_t AsyncKeyState(int virtualKey) override;
   ScreenInfo Screen() override;
-  int SystemMetric(int index) override;
+  std::optional<Rect> UsableArea() override;
   AppInfo App() override;
   std::optional<std::string> Environment(std::string_view name) override;
   [[noreturn]] void EndProcess() override;
 
   // For the windows.
   Display* XDisplay() const { return display_; }
-  std::optional<Rect> UsableArea() const;
-  bool AcceptsInput(WindowId w) const;
-
-  // While the runtime runs inside an event handler no window may be deleted under it.
-  HandlerScope EnterHandler() { return HandlerScope(handlerDepth_); }
 
  private:
   NativeWindow* Find(WindowId w) const;
-  void DeleteRetired();
-  void ReapplyShapes();
 
   Display* display_ = nullptr;  // Qt's own connection
   KeyState keys_;
   std::unique_ptr<QSocketNotifier> keyNotifier_;
   std::map<WindowId, QPointer<QWidget>> windows_;  // buttons included
   std::vector<QPointer<QWidget>> retired_;
-  std::vector<WindowId> modal_;
   WindowId nextId_ = 1;
-  int handlerDepth_ = 0;
 };
 
 }  // namespace desktop::qt

@@ -9,7 +9,6 @@
 #include "desktop/qt/image_canvas.h"
 #include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/x11_window.h"
-#include "desktop/trace.h"
 
 namespace desktop::qt {
 
@@ -35,7 +34,6 @@ void Build(QMenu& menu, MenuItem& tree, const std::function<void(MenuItem&)>& ab
             actions[i]->setText(Q(item.items[static_cast<std::size_t>(i)].caption));
           }
         }
-        Trace("submenu", Captions(item));
       });
     } else {
       menu.addAction(Q(item.caption))->setData(item.id);
@@ -50,13 +48,11 @@ int QtDesktop::PopupMenu(WindowId, MenuItem& root,
   QMenu menu;
   menu.setFont(ToQFont(Font{}));
   Build(menu, root, aboutToOpen);
-  Trace("menu", Captions(root));
   const QAction* chosen = menu.exec(QCursor::pos());
   return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
 void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
-  Trace("box", std::string(title) + '\t' + std::string(text));
   QString body = Q(text);
   body.replace("\r\n", "\n");
   QMessageBox box(QMessageBox::NoIcon, Q(title), body, QMessageBox::Ok);

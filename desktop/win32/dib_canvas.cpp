@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/font_faces.h"
 #include "desktop/win32/wide.h"
 
 namespace desktop::win32 {
@@ -51,17 +52,12 @@ bool FaceInstalled(const std::wstring& face) {
 // is. Windows without its Japanese fonts, and Wine, may lack the game's faces, and GDI's own
 // choice by character set can be a fallback font without Latin letters.
 std::wstring FaceFor(const std::string& name) {
-  static const std::vector<std::pair<std::string, std::vector<std::wstring>>> kinds = {
-      {"ＭＳ Ｐゴシック",
-       {L"MS PGothic", L"Meiryo", L"Yu Gothic", L"IPAPGothic", L"Noto Sans CJK JP"}},
-      {"ＭＳ Ｐ明朝", {L"MS PMincho", L"Yu Mincho", L"IPAPMincho", L"Noto Serif CJK JP"}},
-      {"Times New Roman", {L"Liberation Serif", L"DejaVu Serif"}},
-  };
   const std::wstring asked = Wide(name);
   if (FaceInstalled(asked)) return asked;
-  for (const auto& [kind, faces] : kinds) {
-    if (kind != name) continue;
-    for (const std::wstring& face : faces) {
+  for (const FontFaces& font : FontSubstitutes()) {
+    if (font.name != name) continue;
+    for (std::string_view substitute : font.substitutes) {
+      const std::wstring face = Wide(substitute);
       if (FaceInstalled(face)) return face;
     }
   }
@@ -86,10 +82,9 @@ HFONT FontFor(const Font& font) {
   return handle;
 }
 
-Raster DibCanvas::Surface() {
+PixelBuffer DibCanvas::Pixels() {
   GdiFlush();  // GDI may still hold drawing for these pixels
-  return Raster(PixelBuffer{surface_.Bits(), surface_.Width(), surface_.Height(), surface_.Width()},
-                &clip_);
+  return PixelBuffer{surface_.Bits(), surface_.Width(), surface_.Height(), surface_.Width()};
 }
 
 void DibCanvas::GrowTo(int width, int height) {
@@ -130,23 +125,11 @@ void DibCanvas::Clear(Argb color) {
       color);
 }
 
-void DibCanvas::Fill(const Rect& r, Argb color) {
-  Surface().Fill(r, color);
-}
-
-void DibCanvas::Line(int x1, int y1, int x2, int y2, Argb color, int width) {
-  Surface().Line(x1, y1, x2, y2, color, width);
-}
-
-void DibCanvas::Blit(int x, int y, const Picture& picture) {
-  Surface().Blit(x, y, picture);
-}
-
 void DibCanvas::Text(int x, int y, const Font& font, Argb color, std::string_view utf8) {
   HDC dc = Dc();
   if (dc == nullptr) return;
-  if (clip_) {
-    UniqueRegion clip = MakeRegion(*clip_);
+  if (Clip()) {
+    UniqueRegion clip = MakeRegion(*Clip());
     SelectClipRgn(dc, clip.get());  // the DC takes a copy
   }
   Selected selected(dc, FontFor(font));
@@ -154,7 +137,7 @@ void DibCanvas::Text(int x, int y, const Font& font, Argb color, std::string_vie
   SetTextColor(dc, ToColorRef(color));
   const std::wstring text = Wide(utf8);
   TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
-  if (clip_) SelectClipRgn(dc, nullptr);
+  if (Clip()) SelectClipRgn(dc, nullptr);
 }
 
 int DibCanvas::TextWidth(const Font& font, std::string_view utf8) {
@@ -174,10 +157,6 @@ int DibCanvas::TextHeight(const Font& font) {
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   return metrics.tmHeight;
-}
-
-void DibCanvas::SetClip(const std::optional<Region>& clip) {
-  clip_ = clip;
 }
 
 }  // namespace desktop::win32

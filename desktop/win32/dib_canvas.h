@@ -1,10 +1,7 @@
 #pragma once
 // A window's persistent image on Windows: a DIB section in a memory DC, the form's hdc. Fill,
 // line and picture go pixel for pixel through the shared raster; text goes through GDI.
-#include <optional>
-
-#include "desktop/canvas.h"
-#include "desktop/raster.h"
+#include "desktop/raster_canvas.h"
 #include "desktop/win32/gdi.h"
 
 namespace desktop::win32 {
@@ -12,7 +9,7 @@ namespace desktop::win32 {
 // The GDI font for one of the game's fonts; made once and kept while the program runs.
 HFONT FontFor(const Font& font);
 
-class DibCanvas final : public Canvas {
+class DibCanvas final : public RasterCanvas {
  public:
   HDC Dc() const { return surface_.Dc(); }
   int Width() const { return surface_.Width(); }
@@ -23,19 +20,13 @@ class DibCanvas final : public Canvas {
   void CopyFrom(const DibCanvas& other, int width, int height);
 
   void Clear(Argb color) override;
-  void Fill(const Rect& r, Argb color) override;
-  void Line(int x1, int y1, int x2, int y2, Argb color, int width) override;
   void Text(int x, int y, const Font& font, Argb color, std::string_view utf8) override;
   int TextWidth(const Font& font, std::string_view utf8) override;
   int TextHeight(const Font& font) override;
-  void Blit(int x, int y, const Picture& picture) override;
-  void SetClip(const std::optional<Region>& clip) override;
 
  private:
-  Raster Surface();
+  PixelBuffer Pixels() override;
   DibSurface surface_;
-  Argb clearColor_ = 0xFFFFFFFF;
-  std::optional<Region> clip_;
 };
 
 }  // namespace desktop::win32

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "desktop/outline.h"
 #include "desktop/win32/wide.h"
 #include "desktop/win32/win32_desktop.h"
+#include "desktop/window_rules.h"
 
 namespace desktop::win32 {
 
@@ -115,17 +115,8 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
   const int w = std::max(1, r.right - r.left);
   const int h = std::max(1, r.bottom - r.top);
   image_.GrowTo(w, h);
-  if (hwnd_ == nullptr) {
-    rect_ = r;
-    return;
-  }
-  const bool moves = r.left != rect_.left || r.top != rect_.top;
-  if (moves && IsWindowVisible(hwnd_) && style_ == WindowStyle::Borderless) {
-    // Until the move is done the window shows the outline it has: cut it for both places
-    // first, so that no moment shows a row below the bottom line.
-    Commit(OutlineAt({rect_, r}));
-  }
   rect_ = r;
+  if (hwnd_ == nullptr) return;
   RECT outer{r.left, r.top, r.left + w, r.top + h};
   if (style_ == WindowStyle::FixedDialog) {
     // The form's size is its client area; the frame goes round it.
@@ -133,7 +124,6 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
   }
   SetWindowPos(hwnd_, nullptr, outer.left, outer.top, outer.right - outer.left,
                outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-  Commit(OutlineAt({rect_}));
   if (activateOnScreen_ && OnScreen()) {
     activateOnScreen_ = false;
     TakeKeyboard(hwnd_);
@@ -163,32 +153,11 @@ void NativeWindow::ShowActive() {
 }
 
 bool NativeWindow::SetRegion(const std::optional<Region>& region) {
-  region_ = region;
-  return Commit(OutlineAt({rect_}));
-}
-
-void NativeWindow::ReapplyOutline() {
-  Commit(OutlineAt({rect_}));
-}
-
-std::optional<Region> NativeWindow::OutlineAt(std::initializer_list<Rect> places) const {
-  if (style_ != WindowStyle::Borderless) return region_;
-  return OutlineWithin(region_, rect_.right - rect_.left, rect_.bottom - rect_.top,
-                       desktop_.ScreenMeasures().workArea, places);
-}
-
-bool NativeWindow::Commit(const std::optional<Region>& outline) {
   if (hwnd_ == nullptr) return false;
-  if (outlineApplied_ && outline == appliedOutline_) return true;
-  if (!outline) {
-    if (SetWindowRgn(hwnd_, nullptr, TRUE) == 0) return false;
-  } else {
-    UniqueRegion handle = MakeRegion(*outline);
-    if (!handle || SetWindowRgn(hwnd_, handle.get(), TRUE) == 0) return false;
-    handle.release();  // the window owns it now
-  }
-  outlineApplied_ = true;
-  appliedOutline_ = outline;
+  if (!region) return SetWindowRgn(hwnd_, nullptr, TRUE) != 0;
+  UniqueRegion handle = MakeRegion(*region);
+  if (!handle || SetWindowRgn(hwnd_, handle.get(), TRUE) == 0) return false;
+  handle.release();  // the window owns it now
   return true;
 }
 
@@ -235,18 +204,17 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       // The runtime decides, and destroys the window itself.
-      if (events_ != nullptr && desktop_.AcceptsInput(id_)) {
-        auto scope = desktop_.EnterHandler();
-        events_->CloseRequested();
-      }
+      if (events_ != nullptr) events_->CloseRequested();
       return 0;
     case WM_COMMAND:
-      if (lParam != 0 && HIWORD(wParam) == BN_CLICKED) {
-        desktop_.ButtonClicked(reinterpret_cast<HWND>(lParam));
+      if (lParam != 0 && HIWORD(wParam) == BN_CLICKED &&
+          desktop_.ButtonClicked(reinterpret_cast<HWND>(lParam))) {
+        return 0;
       }
-      return 0;  // Esc's IDCANCEL does nothing: the dialog has no cancel button
-    case DM_GETDEFID:
-      return defaultButton_ != 0 ? MAKELRESULT(defaultButton_, DC_HASDEFID) : 0;
+      // The dialog manager's answer to Enter and Esc, which the runtime gives their meaning.
+      if (events_ != nullptr && LOWORD(wParam) == IDOK) events_->DialogKey(kVkReturn);
+      if (events_ != nullptr && LOWORD(wParam) == IDCANCEL) events_->DialogKey(kVkEscape);
+      return 0;
     case WM_SETFOCUS:
       if (HWND button = defaultButton_ != 0 ? GetDlgItem(hwnd, defaultButton_) : nullptr) {
         SetFocus(button);
@@ -256,7 +224,7 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTINGCHANGE:
       if (wParam == SPI_SETWORKAREA) {  // the taskbar moved or changed size
         desktop_.ScreenChanged();
-        ReapplyOutline();
+        UsableAreaChanged();
       }
       break;
     case WM_DISPLAYCHANGE:
@@ -279,20 +247,16 @@ void NativeWindow::Paint() {
   const int w = client.right, h = client.bottom;
   // The overlay goes on a copy, so that windowless controls never stick to the image.
   frame_.CopyFrom(image_, w, h);
-  if (events_ != nullptr) {
-    auto scope = desktop_.EnterHandler();
-    events_->PaintOverlay(frame_);
-  }
+  if (events_ != nullptr) events_->PaintOverlay(frame_);
   GdiFlush();
   BitBlt(dc, 0, 0, w, h, frame_.Dc(), 0, 0, SRCCOPY);
   EndPaint(hwnd_, &ps);
 }
 
 void NativeWindow::MouseDown(int button, WPARAM keys, LPARAM at) {
-  if (events_ == nullptr || !desktop_.AcceptsInput(id_)) return;
+  if (events_ == nullptr) return;
   const int shift = ((keys & MK_SHIFT) != 0 ? 1 : 0) | ((keys & MK_CONTROL) != 0 ? 2 : 0) |
                     (GetKeyState(VK_MENU) < 0 ? 4 : 0);
-  auto scope = desktop_.EnterHandler();
   events_->MouseDown(button, shift, GET_X_LPARAM(at), GET_Y_LPARAM(at));
 }
 

@@ -3,7 +3,6 @@
 // box inside one, with its persistent image and outline.
 #include "desktop/win32/system.h"
 
-#include <initializer_list>
 #include <optional>
 
 #include "desktop/platform.h"
@@ -32,7 +31,6 @@ class NativeWindow {
   // false when the system refuses the region.
   bool SetRegion(const std::optional<Region>& region);
   void SetIcon(const Picture& icon);
-  void ReapplyOutline();
   // Shows the window and makes it the active one: at once, or as soon as it comes on screen.
   void ShowActive();
   bool Seen() const;  // shown, and at least partly on the screen
@@ -45,10 +43,7 @@ class NativeWindow {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint();
   void MouseDown(int button, WPARAM keys, LPARAM at);
-  // The region as the window shows it at these places: cut to the usable area of the screen.
-  std::optional<Region> OutlineAt(std::initializer_list<Rect> places) const;
   bool OnScreen() const;  // at least partly on some monitor
-  bool Commit(const std::optional<Region>& outline);
 
   Win32Desktop& desktop_;
   WindowId id_;
@@ -58,9 +53,6 @@ class NativeWindow {
   DibCanvas image_;
   DibCanvas frame_;  // the image with the windowless controls over it, as last painted
   Rect rect_{};
-  std::optional<Region> region_;
-  bool outlineApplied_ = false;
-  std::optional<Region> appliedOutline_;
   UniqueIcon bigIcon_, smallIcon_;
   int defaultButton_ = 0;
   bool activateOnScreen_ = false;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include <string>
-#include "desktop/outline.h"
 #include "desktop/trace.h"
 #include "desktop/win32/dib_canvas.h"
 #include "desktop/win32/native_window.h"
@@ -72,10 +71,9 @@ void Win32Desktop::DestroyWindow(WindowId w) {
   win->Destroy();
   // Its handler may be running right now: the object goes once that is over.
   retired_.push_back(std::move(win));
-  if (handlerDepth_ == 0) DeleteRetired();
 }
 
-void Win32Desktop::DeleteRetired() {
+void Win32Desktop::ReleaseDestroyed() {
   retired_.clear();
 }
 
@@ -147,14 +145,14 @@ WindowId Win32Desktop::CreateButton(WindowId parent, const Rect& r, std::string_
   return id;
 }
 
-void Win32Desktop::ButtonClicked(HWND button) {
+bool Win32Desktop::ButtonClicked(HWND button) {
   for (auto& [id, b] : buttons_) {
     if (b.hwnd != button) continue;
     auto handler = b.onClick;  // the click may destroy the button that holds it
-    auto scope = EnterHandler();
     if (handler && *handler) (*handler)();
-    return;
+    return true;
   }
+  return false;
 }
 
 void Win32Desktop::RunModal(WindowId dialog, const std::function<bool()>& stillOpen) {
@@ -166,16 +164,9 @@ void Win32Desktop::RunModal(WindowId dialog, const std::function<bool()>& stillO
   modal_.pop_back();
 }
 
-bool Win32Desktop::AcceptsInput(WindowId w) const {
-  if (modal_.empty()) return true;
-  HWND dialog = HwndOf(modal_.back());
-  HWND hwnd = HwndOf(w);
-  return hwnd != nullptr && (hwnd == dialog || IsChild(dialog, hwnd));
-}
-
 bool Win32Desktop::Dispatch(MSG& msg) {
   if (!modal_.empty()) {
-    // Enter clicks the default button; Tab moves between the controls.
+    // Enter and Esc become IDOK and IDCANCEL; Tab moves between the controls.
     HWND dialog = HwndOf(modal_.back());
     if (dialog != nullptr && IsDialogMessageW(dialog, &msg)) return true;
   }
@@ -185,7 +176,6 @@ bool Win32Desktop::Dispatch(MSG& msg) {
 }
 
 void Win32Desktop::ProcessPendingEvents() {
-  if (handlerDepth_ == 0) DeleteRetired();
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     Dispatch(msg);
@@ -310,8 +300,7 @@ const Win32Desktop::Measures& Win32Desktop::ScreenMeasures() {
                          top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
   RECT work{};
   if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-    m.workArea =
-        GameArea(Rect{work.left, work.top, work.right, work.bottom}, Rect{0, 0, m.width, m.height});
+    m.workArea = Rect{work.left, work.top, work.right, work.bottom};
   }
   m.fullScreenHeight = GetSystemMetrics(SM_CYFULLSCREEN);
   m.captionHeight = GetSystemMetrics(SM_CYCAPTION);
@@ -320,14 +309,15 @@ const Win32Desktop::Measures& Win32Desktop::ScreenMeasures() {
   return measures_;
 }
 
-int Win32Desktop::SystemMetric(int index) {
+std::optional<Rect> Win32Desktop::UsableArea() {
   const Measures& m = ScreenMeasures();
-  if (index == kSmCyCaption) return m.captionHeight;
-  if (index != kSmCyFullScreen) return GetSystemMetrics(index);
-  // Windows gives the work area's height less a caption. Wine gives more than the screen
-  // (779 on a 768-pixel one, panel or none): never more than the work area leaves.
-  if (!m.workArea) return m.fullScreenHeight;
-  return std::min<int>(m.fullScreenHeight, m.workArea->bottom - m.workArea->top - m.captionHeight);
+  if (!m.workArea) return std::nullopt;
+  // The bottom line lies where the full-screen height and a caption put it, which on Windows is
+  // the work area's bottom. Wine says more than the screen (779 + 19 on a 768-pixel one, panel
+  // or none): never past the work area.
+  Rect area = *m.workArea;
+  area.bottom = std::max(area.top, std::min(area.bottom, m.fullScreenHeight + m.captionHeight));
+  return area;
 }
 
 AppInfo Win32Desktop::App() {

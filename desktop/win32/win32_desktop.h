@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "desktop/handler_scope.h"
 #include "desktop/platform.h"
 
 namespace desktop::win32 {
@@ -25,6 +24,7 @@ class Win32Desktop final : public Platform {
 
   WindowId CreateWindow(const WindowSpec& spec) override;
   void DestroyWindow(WindowId w) override;
+  void ReleaseDestroyed() override;
   void SetGeometry(WindowId w, const Rect& r) override;
   bool SetRegion(WindowId w, const std::optional<Region>& region) override;
   void Show(WindowId w) override;
@@ -49,15 +49,15 @@ class Win32Desktop final : public Platform {
   LocalTime Now() override;
   std::int16_t AsyncKeyState(int virtualKey) override;
   ScreenInfo Screen() override;
-  int SystemMetric(int index) override;
+  std::optional<Rect> UsableArea() override;
   AppInfo App() override;
   std::string ToAnsi(std::string_view utf8) override;
   std::string FromAnsi(std::string_view ansi) override;
   [[noreturn]] void EndProcess() override;
 
   // For the windows.
-  bool AcceptsInput(WindowId w) const;
-  void ButtonClicked(HWND button);
+  // false when the button is none of the game's.
+  bool ButtonClicked(HWND button);
   void ArmRefocus();
   // To the game's window shown last that the player can see, other than this one.
   void PassKeyboardOn(WindowId from, bool afresh = false);
@@ -76,9 +76,6 @@ class Win32Desktop final : public Platform {
   const Measures& ScreenMeasures();
   void ScreenChanged() { measuredAt_.reset(); }
 
-  // While the runtime runs inside a window's handler, no window object may be deleted under it.
-  HandlerScope EnterHandler() { return HandlerScope(handlerDepth_); }
-
  private:
   struct Button {
     HWND hwnd = nullptr;
@@ -89,7 +86,6 @@ class Win32Desktop final : public Platform {
   NativeWindow* Find(WindowId w) const;
   HWND HwndOf(WindowId w) const;
   bool Dispatch(MSG& msg);
-  void DeleteRetired();
   bool IsOurs(HWND hwnd) const;
   // When a window of the game that may hold the keyboard closes, the keyboard should go back
   // to the game's window shown last. Windows sees to that; under Wine a window manager may take
@@ -101,13 +97,12 @@ class Win32Desktop final : public Platform {
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
   std::map<WindowId, Button> buttons_;
   std::vector<std::unique_ptr<NativeWindow>> retired_;
-  std::vector<WindowId> modal_;
+  std::vector<WindowId> modal_;  // the dialogs whose keyboard the dialog manager handles
   OpenMenu* openMenu_ = nullptr;
   std::vector<WindowId> shown_;  // top-level windows, the one shown last at the back
   DWORD refocusFrom_ = 0;
   std::size_t refocusTries_ = 4;  // none pending
   WindowId nextId_ = 1;
-  int handlerDepth_ = 0;
   bool timerRaised_ = false;
   // The tick comes from the performance counter, so that a wait can end as a tick begins.
   std::int64_t counterHz_ = 0;

@@ -44,7 +44,6 @@ int Win32Desktop::PopupMenu(WindowId owner, MenuItem& root,
   open.aboutToOpen = &aboutToOpen;
   UniqueMenu menu(CreatePopupMenu());
   Build(menu.get(), root, open.submenus);
-  Trace("menu", Captions(root));
   OpenMenu* outer = std::exchange(openMenu_, &open);
   POINT at{};
   GetCursorPos(&at);
@@ -76,13 +75,11 @@ void Win32Desktop::MenuOpening(HMENU menu) {
       info.dwTypeData = caption.data();
       SetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
     }
-    Trace("submenu", Captions(*item));
     return;
   }
 }
 
 void Win32Desktop::MessageBox(std::string_view text, std::string_view title) {
-  Trace("box", std::string(title) + '\t' + std::string(text));
   // Task-modal: every window of the game waits until the player closes it.
   MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_TASKMODAL);
   ArmRefocus();

@@ -19,6 +19,8 @@ constexpr QRgb kDesktop = 0x3a6ea5;
 // machine slows the player with the game: the press goes out once the mole is this far up, and
 // again each time it has risen this much more with no hit shown.
 constexpr int kReactionPx = 4, kAgainPx = 6;
+// One press a mole proves that a press counts only while the mole has most of its rise ahead.
+constexpr int kLatestOncePx = 10;
 }  // namespace
 
 Region ShapeOf(int id) {
@@ -137,10 +139,14 @@ void E2eTest::StartRound(unsigned long enter) {
     }
     return false;
   };
+  // A mole window left from an earlier round may still be mapped (below the line): no map
+  // event will say so.
+  const auto mole0 = x_.FindOne("frmBase");
   for (int presses = 0; presses < 5; ++presses) {
     x_.Tap(enter, 30);
     if (WaitFor(begun, 1000)) {
       roundStart_ = from;
+      moleAtStart_ = mole0.value_or(0);
       return;
     }
   }
@@ -185,7 +191,8 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
   std::map<XWindow, bool> isMole;  // by title, once the window has one
   std::size_t next = roundStart_;
   int top = bottom, left = -1;  // the mole's last place; top at the bottom line while unseen
-  bool mapped = false;
+  bool mapped = moleAtStart_ != 0;
+  if (mapped) isMole.emplace(moleAtStart_, true);
   WindowEvent place;  // the mole window's last configure, mapped or not
   place.y = bottom;
   struct Target {
@@ -244,6 +251,12 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
     }
     const int risen = bottom - top;
     const bool rising = top > full && !mole.hit;
+    if (presses == Presses::Once && mole.going && mole.pressedAt == 0 && risen > kLatestOncePx) {
+      // Seen too late to prove anything with one press (the test was busy looking at the
+      // screen meanwhile): go for the next mole instead.
+      mole.going = false;
+      --round.hitsSent;
+    }
     if (mole.going && rising && risen >= kReactionPx &&
         (mole.pressedAt == 0 ||
          (presses == Presses::UntilHit && risen >= mole.pressedAt + kAgainPx))) {

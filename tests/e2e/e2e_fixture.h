@@ -88,6 +88,7 @@ class E2eTest : public ::testing::Test {
   WindowEvents events_;
   GameProcess game_;
   std::size_t roundStart_ = 0;  // the first window event of the round StartRound began
+  XWindow moleAtStart_ = 0;     // the mole's window, if it was mapped already then
 };
 
 inline void SleepMs(int ms) {

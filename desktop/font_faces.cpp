@@ -1,0 +1,24 @@
+#include "desktop/font_faces.h"
+
+namespace desktop {
+
+namespace {
+// Windows' own faces first (a Windows without its Japanese fonts), then those of Linux
+// desktops (and so of Wine), then the generic families a font matcher knows.
+constexpr std::string_view kGothic[] = {"MS PGothic",       "Meiryo",     "Yu Gothic", "IPAPGothic",
+                                        "Noto Sans CJK JP", "VL PGothic", "sans-serif"};
+constexpr std::string_view kMincho[] = {"MS PMincho",        "Yu Mincho", "IPAPMincho",
+                                        "Noto Serif CJK JP", "IPAMincho", "serif"};
+constexpr std::string_view kTimes[] = {"Liberation Serif", "DejaVu Serif", "Noto Serif", "serif"};
+constexpr FontFaces kFaces[] = {
+    {"ＭＳ Ｐゴシック", kGothic},
+    {"ＭＳ Ｐ明朝", kMincho},
+    {"Times New Roman", kTimes},
+};
+}  // namespace
+
+std::span<const FontFaces> FontSubstitutes() {
+  return kFaces;
+}
+
+}  // namespace desktop
