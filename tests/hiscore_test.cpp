@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/fake/fake_desktop.h"
+#include "score/file_lock.h"
 #include "score/settings.h"
 #include "score/settings_file.h"
 
@@ -241,6 +242,16 @@ TEST_F(HiScoreTest, FillsFromTheTopInTurn) {
   EXPECT_EQ(Stored(), (Table{New("100"), New("100"), New("80"), New("60"), New("40")}));
   const auto all = GetHiScores();
   EXPECT_EQ(Table(all.begin(), all.end()), Stored());
+}
+
+TEST_F(HiScoreTest, CopyThatCannotGetTheLockReportsNoRank) {
+  Seed({Old("100")});
+  {
+    const FileLock other(Ini().string() + ".lock", 0, nullptr);  // another copy, mid-registration
+    ASSERT_TRUE(other.Held());
+    EXPECT_EQ(RegisterHiScore("50", "", RANK_HIGHER_FIRST), 0);
+  }
+  EXPECT_EQ(Stored(), (Table{Old("100"), "", "", "", ""}));
 }
 
 #ifndef _WIN32
