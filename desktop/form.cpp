@@ -4,6 +4,7 @@
 
 #include "desktop/outline.h"
 #include "desktop/runtime.h"
+#include "desktop/services.h"
 #include "desktop/twips.h"
 #include "desktop/window_rules.h"
 
@@ -83,7 +84,7 @@ void Window::ApplyGeometry() {
     const Rect to{rect_.left, rect_.top, rect_.left + (from.right - from.left),
                   rect_.top + (from.bottom - from.top)};
     CommitOutline(OutlineWithin(region_, from.right - from.left, from.bottom - from.top,
-                                Sys().UsableArea(), {from, to}));
+                                UsableGameArea(), {from, to}));
   }
   placed_ = rect_;
   Sys().SetGeometry(hwnd_, rect_);
@@ -93,8 +94,8 @@ void Window::ApplyGeometry() {
 std::optional<Region> Window::OutlineAt(const std::optional<Region>& region,
                                         std::initializer_list<Rect> places) const {
   if (!CutsToUsableArea()) return region;
-  return OutlineWithin(region, rect_.right - rect_.left, rect_.bottom - rect_.top,
-                       Sys().UsableArea(), places);
+  return OutlineWithin(region, rect_.right - rect_.left, rect_.bottom - rect_.top, UsableGameArea(),
+                       places);
 }
 
 bool Window::CommitOutline(const std::optional<Region>& outline) {

@@ -1,6 +1,16 @@
 #include "desktop/outline.h"
 
+#include <algorithm>
+
 namespace desktop {
+
+std::optional<Rect> GameArea(const std::optional<Rect>& usableArea, int screenHeight) {
+  if (!usableArea || usableArea->right <= usableArea->left) return std::nullopt;
+  const int top = std::max(usableArea->top, 0);
+  const int bottom = std::min(usableArea->bottom, screenHeight);
+  if (bottom - top < kStartMoleHeightPx) return std::nullopt;
+  return usableArea;
+}
 
 std::optional<Region> OutlineWithin(const std::optional<Region>& region, int width, int height,
                                     const std::optional<Rect>& usableArea,

@@ -129,6 +129,8 @@ class Platform {
   // nullopt when the system will not say.
   virtual std::optional<Rect> UsableArea() = 0;
   virtual AppInfo App() = 0;
+  // An environment variable, UTF-8; nullopt when unset, or where the front end reads none.
+  virtual std::optional<std::string> Environment(std::string_view) { return std::nullopt; }
 
   // Text in the system's ANSI code page, for the settings file. UTF-8 where that is the system's.
   virtual std::string ToAnsi(std::string_view utf8) { return std::string(utf8); }

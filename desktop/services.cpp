@@ -5,16 +5,21 @@
 #include <vector>
 
 #include "desktop/form.h"
+#include "desktop/outline.h"
 #include "desktop/platform.h"
 #include "desktop/runtime.h"
 #include "desktop/twips.h"
 
 namespace desktop {
 
-std::int32_t GetWorkAreaBottom() {
+std::optional<Rect> UsableGameArea() {
   Platform& sys = Sys();
-  const int screenBottom = sys.Screen().heightPx;
-  const std::optional<Rect> area = sys.UsableArea();
+  return GameArea(sys.UsableArea(), sys.Screen().heightPx);
+}
+
+std::int32_t GetWorkAreaBottom() {
+  const int screenBottom = Sys().Screen().heightPx;
+  const std::optional<Rect> area = UsableGameArea();
   const std::int32_t usable = area ? std::min(area->bottom, screenBottom) : screenBottom;
   return RoundHalfEven(static_cast<double>(usable) * static_cast<double>(TwipsPerPixelY()));
 }

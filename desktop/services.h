@@ -1,12 +1,20 @@
 #pragma once
 // Screen geometry, waits and window helpers the game loop is built on.
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "desktop/region.h"
 
 namespace desktop {
 
+// The usable area the game goes by, in screen pixels: the system's, or nullopt (the whole
+// screen) where the system does not say or its area cannot hold the game (see GameArea).
+std::optional<Rect> UsableGameArea();
+
 // The y of the bottom of the usable screen area, in twips; the screen's bottom where the system
-// does not say. Never below the screen's bottom: some systems report more than the screen.
+// does not say or its area cannot hold the game. Never below the screen's bottom: some systems
+// report more than the screen.
 std::int32_t GetWorkAreaBottom();
 std::int32_t PixelsToTwipsX(float n);
 std::int32_t PixelsToTwipsY(float n);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "desktop/atomic_file.h"
+#include "desktop/utf8_path.h"
 
 namespace desktop {
 

@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 
 #include "desktop/runtime.h"
@@ -65,8 +66,9 @@ Form& frmMenu() {
 }
 
 void RefreshHiScoreMenu() {
+  const std::array<std::string, 5> table = score::GetHiScores();
   for (int n = 1; n <= 5; ++n) {
-    const std::string entry = score::GetHiScore(n);
+    const std::string& entry = table[static_cast<std::size_t>(n - 1)];
     const std::vector<std::string> field = desktop::Split(entry, ",");
     std::string caption = desktop::DecimalText(n);
     if (entry.empty()) {

@@ -103,6 +103,11 @@ void Register(std::string_view scoreText, std::string_view name, int mode) {
       {"rank", rankText}, {"before", Show(before)}, {"after", Show(after)}, {"record", record}
 
   FUZZ_CHECK(rank >= 0 && rank <= kRanks, SHOWN);
+  if (model::LeftAlone(file)) {
+    // A file the program may not rewrite takes no record, and no rank is told.
+    FUZZ_CHECK(rank == 0 && fileAfter == file, SHOWN);
+    return;
+  }
   // Five records at most, and nothing else in the file changed.
   FUZZ_CHECK(Rest(fileAfter) == Rest(file), SHOWN, {"file after", fileAfter.value_or("<none>")});
   if (rank == 0) {

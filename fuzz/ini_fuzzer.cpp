@@ -90,6 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   app.SetFile(file);
   const std::string_view newline = kNewlines[in.Choice(0, 6) / 2];
   if (file) CheckReads(*file);
+  if (model::LeftAlone(file)) {
+    // Neither read nor written: every read is empty, every write refused.
+    CheckIniValue("Data", "HISCORE1", "", file);
+    const bool written = score::WriteIni("Data", "HISCORE1", in.PartCount() > 1 ? in.Part(1) : "");
+    FUZZ_CHECK(!written && app.File() == file, {"file", Show(file)}, {"now", Show(app.File())});
+    return 0;
+  }
   CheckIniValue("Data", "HISCORE1",
                 model::IniValue(model::Profile(file.value_or("")).Read("Data", "HISCORE1")), file);
 
@@ -104,8 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // ReadIni gives it, and another entry of the table as it was.
     const std::string_view otherKey = model::SameName(key, "HISCORE1") ? "HISCORE2" : "HISCORE1";
     const std::string other = score::ReadIni("Data", otherKey);
-    score::WriteIni(section, key, value);
+    const bool written = score::WriteIni(section, key, value);
     const std::optional<std::string> now = app.File();
+    FUZZ_CHECK(written, {"file", Show(file)}, {"section", section}, {"key", key}, {"value", value});
     const std::string want = model::Write(file.value_or(""), section, key, value,
                                           file ? model::NewlineOf(*file) : model::kSystemNewline);
     FUZZ_CHECK(now == want, {"file", Show(file)}, {"section", section}, {"key", key},

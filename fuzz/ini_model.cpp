@@ -212,4 +212,8 @@ std::string StoredValue(std::string_view written) {
   return std::string(TrimBlanks(FirstLine(written)));
 }
 
+bool LeftAlone(const std::optional<std::string>& file) {
+  return file && (file->starts_with("\xFF\xFE") || file->starts_with("\xFE\xFF"));
+}
+
 }  // namespace fuzz::model

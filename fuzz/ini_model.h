@@ -57,4 +57,8 @@ std::string IniValue(const std::optional<std::string>& found);
 // What the profile reader gives back for a value after it was written.
 std::string StoredValue(std::string_view written);
 
+// A file the settings file access neither reads nor rewrites: UTF-16 text, known by its
+// byte-order mark of either order. It reads as empty and every write to it is refused.
+bool LeftAlone(const std::optional<std::string>& file);
+
 }  // namespace fuzz::model

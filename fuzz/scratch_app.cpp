@@ -8,9 +8,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "desktop/atomic_file.h"
 #include "desktop/platform.h"
+#include "desktop/utf8_path.h"
 #include "score/settings.h"
+#include "score/settings_file.h"
 
 namespace fuzz {
 
@@ -80,7 +81,9 @@ void ScratchApp::SetFile(const std::optional<std::string>& bytes) {
 }
 
 std::optional<std::string> ScratchApp::File() const {
-  return desktop::ReadFileBytes(ini_);
+  score::FileBytes file = score::ReadFileBytes(ini_);
+  if (file.status != score::FileBytes::Read) return std::nullopt;
+  return std::move(file.bytes);
 }
 
 void Fail(const char* what, const char* file, int line, std::initializer_list<Shown> shown) {

@@ -1,5 +1,6 @@
 #include "score/hiscore.h"
 
+#include <array>
 #include <vector>
 
 #include "desktop/platform.h"
@@ -25,15 +26,34 @@ std::string Record(std::string_view score, std::string_view name) {
   return record;
 }
 
-void WriteRecord(int rank, std::string_view score, std::string_view name) {
-  WriteIni(kSection, Key(rank), Record(score, name));
-}
-
 // The number before an entry's first ","; an entry without any "," (edited by hand) counts
 // its whole text.
 double StoredScore(std::string_view entry) {
   const std::vector<std::string> fields = desktop::Split(entry, ",");
   return fields.empty() ? 0.0 : desktop::Val(fields.front());
+}
+
+// Where a result enters a table, 1 to 5, or 0; the table then holds it there.
+int Place(IniText& ini, std::string_view score, std::string_view name, double added, int mode) {
+  for (int rank = 1; rank <= kRanks; ++rank) {
+    const std::string entry = ini.Read(kSection, Key(rank));
+    if (entry.empty()) {
+      ini.Write(kSection, Key(rank), Record(score, name));
+      return rank;
+    }
+    const double stored = StoredScore(entry);
+    // Strictly better only: an equal score stays below the older one.
+    const bool beats = (mode == RANK_HIGHER_FIRST && added > stored) ||
+                       (mode == RANK_LOWER_FIRST && added < stored);
+    if (beats) {
+      for (int j = kRanks - 1; j >= rank; --j) {
+        ini.Write(kSection, Key(j + 1), ini.Read(kSection, Key(j)));
+      }
+      ini.Write(kSection, Key(rank), Record(score, name));
+      return rank;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -42,41 +62,26 @@ std::int16_t RegisterHiScore(std::string_view score, std::string_view name, int 
   // Ranked as the file will keep it: a score with a line break or of hundreds of bytes is stored
   // cut, and a record that keeps nothing is no result.
   const std::string kept = ValueAsRead(Record(score, name));
-  if (kept.empty()) {
-    return 0;
-  }
-  if (ReadIni(kSection, Key(1)).empty()) {
-    WriteRecord(1, score, name);
-    return 1;
-  }
+  if (kept.empty()) return 0;
   const double added = StoredScore(kept);
-  for (int rank = 1; rank <= kRanks; ++rank) {
-    const std::string entry = ReadIni(kSection, Key(rank));
-    if (entry.empty()) {
-      WriteRecord(rank, score, name);
-      return static_cast<std::int16_t>(rank);
-    }
-    const double stored = StoredScore(entry);
-    // Strictly better only: an equal score stays below the older one.
-    const bool beats = (mode == RANK_HIGHER_FIRST && added > stored) ||
-                       (mode == RANK_LOWER_FIRST && added < stored);
-    if (beats) {
-      // The records below move down one rank and the new one takes its place in a single
-      // write of the file, so that a crash between the moves cannot leave a rank twice.
-      IniEntries moves;
-      for (int j = kRanks - 1; j >= rank; --j) {
-        moves.emplace_back(Key(j + 1), ReadIni(kSection, Key(j)));
-      }
-      moves.emplace_back(Key(rank), Record(score, name));
-      WriteIniEntries(kSection, moves);
-      return static_cast<std::int16_t>(rank);
-    }
-  }
-  return 0;
+  // The whole table is read and written back once, under the lock; a rank is only told when
+  // the table holding it was saved.
+  int rank = 0;
+  const bool saved = UpdateIni([&](IniText& ini) { rank = Place(ini, score, name, added, mode); });
+  return saved ? static_cast<std::int16_t>(rank) : std::int16_t{0};
 }
 
 std::string GetHiScore(int rank) {
   return ReadIni(kSection, Key(rank));
+}
+
+std::array<std::string, 5> GetHiScores() {
+  const IniText ini = ReadIniText();
+  std::array<std::string, 5> table;
+  for (int rank = 1; rank <= kRanks; ++rank) {
+    table[static_cast<std::size_t>(rank - 1)] = ini.Read(kSection, Key(rank));
+  }
+  return table;
 }
 
 }  // namespace score

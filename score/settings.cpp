@@ -5,10 +5,15 @@
 #include <optional>
 #include <system_error>
 
-#include "desktop/atomic_file.h"
+#include "desktop/runtime.h"
+#include "score/file_lock.h"
+#include "score/ini_location.h"
 #include "score/profile_text.h"
+#include "score/settings_file.h"
 
 namespace score {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,27 +26,17 @@ constexpr std::string_view kPlatformNewline = "\r\n";
 constexpr std::string_view kPlatformNewline = "\n";
 #endif
 
-std::filesystem::path IniFile() {
-  return desktop::PathFromUtf8(IniPath(desktop::Sys().App()));
-}
-
 // The line ending of the file's first line, so that added lines match the ones already there.
 std::string_view NewlineOf(std::string_view file) {
   const std::size_t at = file.find_first_of("\r\n");
-  if (at == std::string_view::npos) {
-    return kPlatformNewline;
-  }
-  if (file[at] == '\n') {
-    return "\n";
-  }
+  if (at == std::string_view::npos) return kPlatformNewline;
+  if (file[at] == '\n') return "\n";
   return at + 1 < file.size() && file[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
 std::string TrimSpaces(std::string s) {
   const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    return {};
-  }
+  if (first == std::string::npos) return {};
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
@@ -53,62 +48,116 @@ std::string FromStored(std::string value) {
   return TrimSpaces(std::move(text));
 }
 
+// The file's text, or nullopt when it is there but is no text this program may rewrite: a
+// UTF-16 file would be mangled by ANSI lines written into it.
+std::optional<std::string> TextOf(FileBytes file) {
+  if (file.status == FileBytes::Missing) return std::string();
+  if (file.status != FileBytes::Read) return std::nullopt;
+  const std::string_view b = file.bytes;
+  if (b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF")) return std::nullopt;
+  return std::move(file.bytes);
+}
+
+fs::path LockFileOf(const fs::path& target) {
+  fs::path lock = target;
+  lock += ".lock";
+  return lock;
+}
+
+FileLock Lock(const fs::path& target, bool create) {
+  // The windows keep painting while another copy finishes.
+  return FileLock(
+      LockFileOf(target), kLockWaitMs, [] { desktop::DoEvents(); }, create);
+}
+
+bool Exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
+// Runs change on a copy of text; the changed text, or nullopt when it stays the same.
+std::optional<std::string> Changed(const std::string& text,
+                                   const std::function<void(IniText&)>& change) {
+  IniText ini(text);
+  change(ini);
+  if (ini.Bytes() == text) return std::nullopt;
+  return ini.Bytes();
+}
+
 }  // namespace
 
 std::string IniPath(const desktop::AppInfo& app) {
   std::string path = app.folder;
-  if (!path.empty() && path.back() != app.separator) {
-    path += app.separator;
-  }
+  if (!path.empty() && path.back() != app.separator) path += app.separator;
   return path + app.exeName + ".ini";
 }
 
-std::string ReadIni(std::string_view section, std::string_view key) {
+std::string IniText::Read(std::string_view section, std::string_view key) const {
   desktop::Platform& sys = desktop::Sys();
-  const std::optional<std::string> file = desktop::ReadFileBytes(IniFile());
-  if (!file) {
-    return {};
-  }
-  std::optional<std::string> value = ProfileRead(*file, sys.ToAnsi(section), sys.ToAnsi(key));
-  if (!value) {
-    return {};
-  }
+  std::optional<std::string> value = ProfileRead(bytes_, sys.ToAnsi(section), sys.ToAnsi(key));
+  if (!value) return {};
   return FromStored(std::move(*value));
 }
 
-std::string ValueAsRead(std::string_view value) {
-  const std::string file = ProfileWrite("", "S", "K", desktop::Sys().ToAnsi(value), "\n");
-  return FromStored(ProfileRead(file, "S", "K").value_or(""));
-}
-
-void WriteIni(std::string_view section, std::string_view key, std::string_view value) {
-  WriteIniEntries(section, {{std::string(key), std::string(value)}});
-}
-
-void WriteIniEntries(std::string_view section, const IniEntries& entries) {
+void IniText::Write(std::string_view section, std::string_view key, std::string_view value) {
   desktop::Platform& sys = desktop::Sys();
-  const std::filesystem::path path = IniFile();
-  std::optional<std::string> file = desktop::ReadFileBytes(path);
-  if (!file) {
-    // Start a new file only where there is none: one that is there but cannot be read must not
-    // be replaced by a file holding these keys alone.
-    std::error_code ec;
-    if (path.empty() ||
-        std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
-      return;
-    }
-    file.emplace();
+  bytes_ = ProfileWrite(bytes_, sys.ToAnsi(section), sys.ToAnsi(key), sys.ToAnsi(value),
+                        NewlineOf(bytes_));
+}
+
+IniText ReadIniText() {
+  const IniLocation at = FindIni(desktop::Sys());
+  if (at.read.empty()) return IniText();
+  // No lock file is made for a mere read, and a read goes ahead without the lock.
+  std::optional<FileLock> lock;
+  if (const std::optional<fs::path> target = FinalTarget(at.read); target && Exists(*target)) {
+    lock.emplace(
+        LockFileOf(*target), kLockWaitMs, [] { desktop::DoEvents(); }, false);
   }
-  const std::string ansiSection = sys.ToAnsi(section);
-  std::string updated = *file;
-  for (const auto& [key, value] : entries) {
-    updated =
-        ProfileWrite(updated, ansiSection, sys.ToAnsi(key), sys.ToAnsi(value), NewlineOf(updated));
+  return IniText(TextOf(ReadFileBytes(at.read)).value_or(""));
+}
+
+bool UpdateIni(const std::function<void(IniText&)>& change) {
+  const IniLocation at = FindIni(desktop::Sys());
+  if (at.write.empty()) return false;
+  const std::optional<fs::path> target = FinalTarget(at.write);
+  if (!target) return false;
+  const fs::path folder = target->has_parent_path() ? target->parent_path() : fs::path(".");
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    // Only the player's own folder is made, and only for a change that saves something.
+    if (at.read == at.write) return false;
+    const std::optional<std::string> beside = TextOf(ReadFileBytes(at.read));
+    if (!beside) return false;
+    if (!Changed(*beside, change)) return true;
+    fs::create_directories(folder, ec);
+    if (ec) return false;
   }
-  if (updated == *file) {
-    return;  // nothing to change: leave the file alone
-  }
-  desktop::ReplaceFileAtomically(path, updated);
+
+  const FileLock lock = Lock(*target, true);
+  if (!lock.Held()) return false;
+  RemoveStaleTemporaries(*target);
+  // The player's own file once it exists, else the table beside the program, copied over.
+  const fs::path source = Exists(at.write) ? at.write : at.read;
+  const std::optional<std::string> text = TextOf(ReadFileBytes(source));
+  if (!text) return false;
+  const std::optional<std::string> updated = Changed(*text, change);
+  if (!updated) return true;
+  return ReplaceFileAtomically(*target, *updated);
+}
+
+std::string ReadIni(std::string_view section, std::string_view key) {
+  return ReadIniText().Read(section, key);
+}
+
+std::string ValueAsRead(std::string_view value) {
+  IniText ini;
+  ini.Write("S", "K", value);
+  return ini.Read("S", "K");
+}
+
+bool WriteIni(std::string_view section, std::string_view key, std::string_view value) {
+  return UpdateIni([&](IniText& ini) { ini.Write(section, key, value); });
 }
 
 }  // namespace score

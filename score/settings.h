@@ -1,9 +1,10 @@
 #pragma once
 // The program's INI file: beside the executable, named after it, text in the ANSI code page.
+// Copies of the game running at once take turns at it under a lock, and each change is one read
+// and one replacement of the whole file.
+#include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "desktop/platform.h"
 
@@ -14,6 +15,36 @@ namespace score {
 // than a path that would start at the root.
 std::string IniPath(const desktop::AppInfo& app);
 
+// How long a copy waits for another one to finish with the file, letting events run meanwhile,
+// before it gives up: a change is then refused, a read goes ahead without the lock (every
+// replacement is whole, so it still finds one whole table).
+inline constexpr int kLockWaitMs = 3000;
+
+// The file's text in memory, read and changed as ReadIni and WriteIni would.
+class IniText {
+ public:
+  explicit IniText(std::string bytes = {}) : bytes_(std::move(bytes)) {}
+  std::string Read(std::string_view section, std::string_view key) const;
+  void Write(std::string_view section, std::string_view key, std::string_view value);
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// The whole file, read once under the lock; empty when it is missing or cannot be read (one
+// that is no regular file, too large, or UTF-16, which this program cannot edit).
+IniText ReadIniText();
+
+// One change of the file as one transaction: under the lock the file is read once, `change`
+// edits the text, and the file is replaced once when the text changed. True when the change is
+// saved or changed nothing; false when the file could not be read, the lock was not had, or the
+// write was refused or failed, the file then as it was. `change` may run twice, and only its
+// last run counts: where the player's own folder is not made yet, a first run on the table
+// beside the program decides whether there is anything to save, so that a change that saves
+// nothing makes no folder.
+bool UpdateIni(const std::function<void(IniText&)>& change);
+
 // The value of key in section, read from the file afresh: at most 510 bytes of it in the ANSI
 // code page, up to a NUL, without spaces at either end; "" when the file, the section or the
 // key is missing or the value is empty.
@@ -23,14 +54,8 @@ std::string ReadIni(std::string_view section, std::string_view key);
 // bytes of it, without spaces at either end.
 std::string ValueAsRead(std::string_view value);
 
-// Sets key in section to value, creating the file, the section and the key as needed. The file
-// is replaced as a whole, so it is never left half written. A write the system refuses is lost
-// without a word; the next read returns what the file holds.
-void WriteIni(std::string_view section, std::string_view key, std::string_view value);
-
-// Sets several keys of one section, in order, as one replacement of the file: a crash leaves
-// all of them written or none, never a table half moved.
-using IniEntries = std::vector<std::pair<std::string, std::string>>;  // key, value
-void WriteIniEntries(std::string_view section, const IniEntries& entries);
+// Sets key in section to value, creating the file, the section and the key as needed; false
+// when the write is refused or fails (see UpdateIni), the file then as it was.
+bool WriteIni(std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace score

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/atomic_file.h"
 #include "desktop/fake/fake_desktop.h"
+#include "score/file_lock.h"
 #include "score/settings.h"
+#include "score/settings_file.h"
 
 #ifndef _WIN32
 #include <stdlib.h>
@@ -50,7 +51,7 @@ class HiScoreTest : public ::testing::Test {
         file += "HISCORE" + std::to_string(i + 1) + "=" + table[i] + "\n";
       }
     }
-    ASSERT_TRUE(desktop::ReplaceFileAtomically(Ini(), file));
+    ASSERT_TRUE(ReplaceFileAtomically(Ini(), file));
   }
   Table Stored() const {
     Table t;
@@ -224,8 +225,7 @@ TEST_F(HiScoreTest, RecordHoldsScoreNameAndTimeStamp) {
   ASSERT_FALSE(fs::exists(Ini()));
   EXPECT_EQ(RegisterHiScore("100", "", RANK_HIGHER_FIRST), 1);
   const std::string nl = testing_support::kNewline;
-  EXPECT_EQ(desktop::ReadFileBytes(Ini()),
-            "[Data]" + nl + "HISCORE1=100,,2024/05/06 07:08:09" + nl);
+  EXPECT_EQ(ReadFileBytes(Ini()).bytes, "[Data]" + nl + "HISCORE1=100,,2024/05/06 07:08:09" + nl);
 
   fake_.SetClock({1999, 12, 31, 23, 59, 5});
   EXPECT_EQ(RegisterHiScore("88", "mole", RANK_HIGHER_FIRST), 2);
@@ -240,13 +240,25 @@ TEST_F(HiScoreTest, FillsFromTheTopInTurn) {
     EXPECT_EQ(RegisterHiScore(points, "", RANK_HIGHER_FIRST), rank) << points;
   }
   EXPECT_EQ(Stored(), (Table{New("100"), New("100"), New("80"), New("60"), New("40")}));
+  const auto all = GetHiScores();
+  EXPECT_EQ(Table(all.begin(), all.end()), Stored());
+}
+
+TEST_F(HiScoreTest, CopyThatCannotGetTheLockReportsNoRank) {
+  Seed({Old("100")});
+  {
+    const FileLock other(Ini().string() + ".lock", 0, nullptr);  // another copy, mid-registration
+    ASSERT_TRUE(other.Held());
+    EXPECT_EQ(RegisterHiScore("50", "", RANK_HIGHER_FIRST), 0);
+  }
+  EXPECT_EQ(Stored(), (Table{Old("100"), "", "", "", ""}));
 }
 
 #ifndef _WIN32
-TEST_F(HiScoreTest, RefusedWriteStillReportsTheRank) {
+TEST_F(HiScoreTest, RefusedWriteReportsNoRank) {
   Seed({Old("100")});
   fs::permissions(Ini(), fs::perms(0444));
-  EXPECT_EQ(RegisterHiScore("50", "", RANK_HIGHER_FIRST), 2);
+  EXPECT_EQ(RegisterHiScore("50", "", RANK_HIGHER_FIRST), 0);
   EXPECT_EQ(Stored(), (Table{Old("100"), "", "", "", ""}));
 }
 #endif

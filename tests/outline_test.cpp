@@ -61,5 +61,27 @@ TEST(OutlineTest, CutsTheRegionToTheUsableArea) {
   }
 }
 
+TEST(OutlineTest, WorkAreaThatCannotHoldTheGameIsTheWholeScreen) {
+  struct Case {
+    std::string what;
+    std::optional<Rect> area;
+    std::optional<Rect> want;
+  };
+  const std::vector<Case> cases = {
+      {"above a panel", kArea, kArea},
+      {"none reported", std::nullopt, std::nullopt},
+      {"empty", Rect{0, 0, 0, 0}, std::nullopt},
+      {"10 pixels high", Rect{0, 0, 1024, 10}, std::nullopt},
+      {"one pixel less than the mole", Rect{0, 700, 1024, 728}, std::nullopt},
+      {"just the mole's height", Rect{0, 700, 1024, 729}, Rect{0, 700, 1024, 729}},
+      {"below the screen", Rect{0, 768, 1024, 1536}, std::nullopt},
+      {"mostly above the screen", Rect{0, -500, 1024, 20}, std::nullopt},
+      {"no width", Rect{0, 0, 0, 768}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GameArea(c.area, 768), c.want) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace desktop

@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "desktop/form.h"
+#include "desktop/outline.h"
 #include "desktop/services.h"
 #include "forms/forms.h"
+#include "forms/pictures.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -13,26 +15,52 @@ namespace {
 using testing_support::GameTest;
 
 struct BottomCase {
-  std::optional<int> usableBottom;  // nullopt: the system does not say
+  std::optional<desktop::Rect> usable;  // nullopt: the system does not say
   int screenHeight;
   float twipsPerPixel;
   int expected;
+  const char* what;
 };
 
-TEST_F(GameTest, WorkAreaBottomNeverLiesBelowTheScreen) {
+TEST_F(GameTest, WorkAreaBottomIsTheScreenBottomWhereTheAreaCannotHoldTheGame) {
+  using desktop::Rect;
   const BottomCase cases[] = {
-      {738, 768, 15, 11070},           // a 30-pixel taskbar
-      {768, 768, 15, 11520},           // no taskbar
-      {798, 768, 15, 11520},           // a usable area larger than the screen
-      {738, 768, 12, 8856},            //
-      {std::nullopt, 768, 15, 11520},  // the screen's bottom
+      {Rect{0, 0, 1024, 738}, 768, 15, 11070, "a 30-pixel taskbar"},
+      {Rect{0, 0, 1024, 768}, 768, 15, 11520, "no taskbar"},
+      {Rect{0, 0, 1024, 798}, 768, 15, 11520, "a usable area larger than the screen"},
+      {Rect{0, 0, 1024, 738}, 768, 12, 8856, "12 twips a pixel"},
+      {std::nullopt, 768, 15, 11520, "the system does not say"},
+      {Rect{0, 0, 0, 0}, 768, 15, 11520, "an empty work area"},
+      {Rect{0, 0, 1024, 10}, 768, 15, 11520, "10 pixels high, at the top"},
+      {Rect{0, 700, 1024, 728}, 768, 15, 11520, "one pixel lower than the start mole"},
+      {Rect{0, 700, 1024, 729}, 768, 15, 10935, "just the start mole's height"},
+      {Rect{0, -800, 1024, -10}, 768, 15, 11520, "above the screen"},
+      {Rect{0, 768, 1024, 1000}, 768, 15, 11520, "below the screen"},
   };
   for (const BottomCase& c : cases) {
     fake_.SetScreen(1024, c.screenHeight, c.twipsPerPixel);
-    fake_.SetUsableArea(c.usableBottom ? std::optional(desktop::Rect{0, 0, 1024, *c.usableBottom})
-                                       : std::nullopt);
-    EXPECT_EQ(desktop::GetWorkAreaBottom(), c.expected) << c.usableBottom.value_or(-1);
+    fake_.SetUsableArea(c.usable);
+    EXPECT_EQ(desktop::GetWorkAreaBottom(), c.expected) << c.what;
   }
+}
+
+TEST_F(GameTest, StartMoleIsSeenOnAnEmptyWorkArea) {
+  ASSERT_EQ(forms::ShapePicture(0).height, desktop::kStartMoleHeightPx);
+  fake_.SetUsableArea(desktop::Rect{0, 0, 0, 0});
+  std::optional<desktop::Rect> seen;
+  bool outlined = false;
+  fake_.At(1500, [&] {
+    const auto* mole = fake_.Find("frmMain");
+    if (mole == nullptr) return;
+    seen = mole->rect;
+    outlined = mole->region && !mole->region->Rects().empty();
+  });
+  fake_.Tap(game::kVkEscape, 2000);
+  RunProgram();
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(seen->top, 768 - desktop::kStartMoleHeightPx);
+  EXPECT_EQ(seen->bottom, 768);
+  EXPECT_TRUE(outlined) << "the outline must not be cut to the empty area";
 }
 
 TEST_F(GameTest, PixelsToTwipsRoundsTheProduct) {

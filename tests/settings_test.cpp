@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "desktop/atomic_file.h"
 #include "desktop/fake/fake_desktop.h"
+#include "desktop/utf8_path.h"
+#include "score/file_lock.h"
+#include "score/settings_file.h"
 
 #ifndef _WIN32
 #include <stdlib.h>
@@ -28,11 +31,23 @@ using testing_support::kNewline;
 using testing_support::TempFolder;
 
 void Put(const fs::path& p, const std::string& bytes) {
-  ASSERT_TRUE(desktop::ReplaceFileAtomically(p, bytes)) << p;
+  ASSERT_TRUE(ReplaceFileAtomically(p, bytes)) << p;
 }
 
 std::string Get(const fs::path& p) {
-  return desktop::ReadFileBytes(p).value_or("<none>");
+  const FileBytes file = ReadFileBytes(p);
+  return file.status == FileBytes::Read ? file.bytes : "<none>";
+}
+
+// The temporary files of `file` in its folder.
+std::vector<std::string> Temporaries(const fs::path& file) {
+  std::vector<std::string> found;
+  const std::string prefix = TemporaryPrefix(file).string();
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix)) found.push_back(name);
+  }
+  return found;
 }
 
 TEST(IniPath, OneSeparatorBetweenFolderAndName) {
@@ -110,24 +125,137 @@ TEST_F(SettingsTest, FindsTheFileAfreshOnEveryCall) {
   EXPECT_EQ(ReadIni("Data", "K"), "there");
 }
 
-TEST_F(SettingsTest, RefusedWritesAreLostSilently) {
+TEST_F(SettingsTest, RefusedWritesSaySoAndChangeNothing) {
   fake_.SetAppFolder((folder_.Path() / "missing").string());
-  WriteIni("Data", "K", "v");
+  EXPECT_FALSE(WriteIni("Data", "K", "v"));
   EXPECT_FALSE(fs::exists(folder_.Path() / "missing"));
   EXPECT_EQ(ReadIni("Data", "K"), "");
 
   // Something that is there but is no readable file is left alone, not replaced.
   fake_.SetAppFolder(folder_.Path().string());
   fs::create_directory(Ini());
-  WriteIni("Data", "K", "v");
+  EXPECT_FALSE(WriteIni("Data", "K", "v"));
   EXPECT_TRUE(fs::is_directory(Ini()));
+  EXPECT_TRUE(Temporaries(Ini()).empty());
 }
+
+TEST_F(SettingsTest, WriteThatChangesNothingLeavesTheFileAlone) {
+  Put(Ini(), "[Data]\nK=v\n");
+  const auto stamp = fs::last_write_time(Ini());
+  EXPECT_TRUE(WriteIni("Data", "K", "v"));
+  EXPECT_EQ(fs::last_write_time(Ini()), stamp);
+}
+
+TEST_F(SettingsTest, FileThatAWriteWouldPushPastTheReadLimitIsRefused) {
+  // Just under the limit, a comment line filling it: one more entry would leave a file that
+  // could never be read again.
+  const std::string head = "[Data]\nK=v\n;";
+  const std::string big = head + std::string(kMaxSettingsBytes - head.size() - 1, 'x') + "\n";
+  Put(Ini(), big);
+  EXPECT_EQ(ReadIni("Data", "K"), "v");
+  EXPECT_FALSE(WriteIni("Data", "HISCORE1", "100,,2024/05/06 07:08:09"));
+  EXPECT_EQ(Get(Ini()).size(), big.size());
+  EXPECT_TRUE(WriteIni("Data", "K", "w"));  // the same size still fits
+  EXPECT_EQ(ReadIni("Data", "K"), "w");
+}
+
+TEST_F(SettingsTest, Utf16FileIsNeitherReadNorRewritten) {
+  using namespace std::string_literals;
+  const std::string utf16 = "\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v\0"s;
+  Put(Ini(), utf16);
+  EXPECT_EQ(ReadIni("Data", "K"), "");
+  EXPECT_FALSE(WriteIni("Data", "K", "w"));
+  EXPECT_EQ(Get(Ini()), utf16);
+}
+
+TEST_F(SettingsTest, ATemporaryNameOfAnotherKindDoesNotBlockWrites) {
+  // The fixed name of older versions, as a folder, and names that are not ours stay as they are.
+  fs::create_directory(folder_.Path() / "taskmole.ini.new");
+  fs::create_directory(folder_.Path() / (TemporaryPrefix(Ini()).string() + "12345678"));
+  Put(folder_.Path() / (TemporaryPrefix(Ini()).string() + "short"), "not ours");
+  ASSERT_TRUE(WriteIni("Data", "K", "v"));
+  ASSERT_TRUE(WriteIni("Data", "K", "w"));
+  EXPECT_EQ(ReadIni("Data", "K"), "w");
+  EXPECT_TRUE(fs::is_directory(folder_.Path() / "taskmole.ini.new"));
+  EXPECT_EQ(Temporaries(Ini()).size(), 2u);
+}
+
+TEST_F(SettingsTest, LeftoversOfAKilledWriterGoAtTheNextWrite) {
+  const fs::path outside = folder_.Path() / "outside";
+  Put(outside, "untouched");
+  const std::string prefix = TemporaryPrefix(Ini()).string();
+  Put(folder_.Path() / (prefix + "abcdefgh"), "[Data]\nK=half");
+#ifndef _WIN32
+  fs::create_symlink(outside, folder_.Path() / (prefix + "linklink"));
+#endif
+  ASSERT_TRUE(WriteIni("Data", "K", "v"));
+  EXPECT_TRUE(Temporaries(Ini()).empty());
+  EXPECT_EQ(Get(outside), "untouched");
+  EXPECT_EQ(Get(Ini()), std::string("[Data]") + kNewline + "K=v" + kNewline);
+}
+
+TEST_F(SettingsTest, AnotherCopyHoldingTheLockMakesAWriteGiveUpButNotARead) {
+  Put(Ini(), "[Data]\nK=old\n");
+  const FileLock other(Ini().string() + ".lock", 0, nullptr);
+  ASSERT_TRUE(other.Held());
+  EXPECT_FALSE(WriteIni("Data", "K", "new"));
+  EXPECT_EQ(ReadIni("Data", "K"), "old");
+  EXPECT_TRUE(Temporaries(Ini()).empty());
+}
+
+TEST_F(SettingsTest, LockIsTheFileOwnAndStays) {
+  ASSERT_TRUE(WriteIni("Data", "K", "v"));
+  EXPECT_TRUE(fs::is_regular_file(Ini().string() + ".lock"));
+  // Free again once the write is done.
+  const FileLock next(Ini().string() + ".lock", 0, nullptr);
+  EXPECT_TRUE(next.Held());
+}
+
+TEST_F(SettingsTest, ReadMakesNoLockFile) {
+  EXPECT_EQ(ReadIni("Data", "K"), "");
+  Put(Ini(), "[Data]\nK=v\n");
+  EXPECT_EQ(ReadIni("Data", "K"), "v");
+  EXPECT_FALSE(fs::exists(Ini().string() + ".lock"));
+}
+
+#ifndef _WIN32
+TEST_F(SettingsTest, LinkedFileIsUpdatedThroughTheLink) {
+  // A player who keeps the table elsewhere: the file the link ends at is replaced in its own
+  // folder, and the link stays a link. Absolute, relative and chained links alike.
+  TempFolder elsewhere;
+  const fs::path target = elsewhere.Path() / "scores.ini";
+  Put(target, "[Data]\nK=old\n");
+  fs::create_symlink(target, folder_.Path() / "hop");
+  fs::create_symlink("hop", Ini());
+  EXPECT_EQ(ReadIni("Data", "K"), "old");
+  ASSERT_TRUE(WriteIni("Data", "K", "new"));
+  EXPECT_TRUE(fs::is_symlink(Ini()));
+  EXPECT_EQ(Get(target), "[Data]\nK=new\n");
+  EXPECT_TRUE(fs::exists(target.string() + ".lock"));
+  EXPECT_TRUE(Temporaries(target).empty());
+
+  // A link to a file not made yet: the file is made where it points.
+  const fs::path later = elsewhere.Path() / "later.ini";
+  fs::remove(Ini());
+  fs::create_symlink(later, Ini());
+  ASSERT_TRUE(WriteIni("Data", "K", "first"));
+  EXPECT_TRUE(fs::is_symlink(Ini()));
+  EXPECT_EQ(Get(later), std::string("[Data]") + kNewline + "K=first" + kNewline);
+}
+
+TEST_F(SettingsTest, LoopOfLinksIsRefused) {
+  fs::create_symlink("taskmole.ini", Ini());
+  EXPECT_EQ(ReadIni("Data", "K"), "");
+  EXPECT_FALSE(WriteIni("Data", "K", "v"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Ini())));
+}
+#endif
 
 #ifndef _WIN32
 TEST_F(SettingsTest, ReadOnlyFileKeepsItsValue) {
   Put(Ini(), "[Data]\nK=old\n");
   fs::permissions(Ini(), fs::perms(0444));
-  WriteIni("Data", "K", "new");
+  EXPECT_FALSE(WriteIni("Data", "K", "new"));
   EXPECT_EQ(ReadIni("Data", "K"), "old");
 }
 #endif
@@ -137,35 +265,46 @@ TEST_F(SettingsTest, ReadOnlyFileKeepsItsValue) {
 class AtomicFileTest : public ::testing::Test {
  protected:
   fs::path File() const { return folder_.Path() / "f.ini"; }
-  fs::path Temp() const { return folder_.Path() / "f.ini.new"; }
   TempFolder folder_;
 };
 
 TEST_F(AtomicFileTest, ReplacesTheFileAndLeavesNoTemporary) {
-  ASSERT_TRUE(desktop::ReplaceFileAtomically(File(), "first"));
-  ASSERT_TRUE(desktop::ReplaceFileAtomically(File(), "second, longer"));
-  ASSERT_TRUE(desktop::ReplaceFileAtomically(File(), "3"));
+  ASSERT_TRUE(ReplaceFileAtomically(File(), "first"));
+  ASSERT_TRUE(ReplaceFileAtomically(File(), "second, longer"));
+  ASSERT_TRUE(ReplaceFileAtomically(File(), "3"));
   EXPECT_EQ(Get(File()), "3");
-  EXPECT_FALSE(fs::exists(Temp()));
-  ASSERT_TRUE(desktop::ReplaceFileAtomically(File(), ""));
+  EXPECT_TRUE(Temporaries(File()).empty());
+  ASSERT_TRUE(ReplaceFileAtomically(File(), ""));
   EXPECT_EQ(Get(File()), "");
 }
 
 TEST_F(AtomicFileTest, FolderThatDoesNotExistIsRefused) {
-  EXPECT_FALSE(desktop::ReplaceFileAtomically(folder_.Path() / "no" / "f.ini", "x"));
+  EXPECT_FALSE(ReplaceFileAtomically(folder_.Path() / "no" / "f.ini", "x"));
   EXPECT_FALSE(fs::exists(folder_.Path() / "no"));
 }
 
 TEST_F(AtomicFileTest, ReadsNothingThatIsNoFile) {
-  EXPECT_EQ(desktop::ReadFileBytes(File()), std::nullopt);
-  EXPECT_EQ(desktop::ReadFileBytes(folder_.Path()), std::nullopt);
-  EXPECT_EQ(desktop::ReadFileBytes(fs::path()), std::nullopt);
+  EXPECT_EQ(ReadFileBytes(File()).status, FileBytes::Missing);
+  EXPECT_EQ(ReadFileBytes(fs::path()).status, FileBytes::Missing);
+  EXPECT_EQ(ReadFileBytes(folder_.Path()).status, FileBytes::Unreadable);
+}
+
+TEST_F(AtomicFileTest, NothingPastTheLimitIsReadOrWritten) {
+  const std::string limit(kMaxSettingsBytes, 'x');
+  Put(File(), limit);
+  EXPECT_EQ(ReadFileBytes(File()).bytes.size(), limit.size());
+  EXPECT_FALSE(ReplaceFileAtomically(File(), limit + "x"));
+  EXPECT_TRUE(Temporaries(File()).empty());
+  std::ofstream(File(), std::ios::binary | std::ios::app) << "x";
+  const FileBytes over = ReadFileBytes(File());
+  EXPECT_EQ(over.status, FileBytes::Unreadable);
+  EXPECT_TRUE(over.bytes.empty());
 }
 
 TEST_F(AtomicFileTest, Utf8Names) {
   const std::u8string name = (folder_.Path() / fs::path(u8"もぐら.ini")).u8string();
   const fs::path p = desktop::PathFromUtf8(std::string(name.begin(), name.end()));
-  ASSERT_TRUE(desktop::ReplaceFileAtomically(p, "x"));
+  ASSERT_TRUE(ReplaceFileAtomically(p, "x"));
   EXPECT_TRUE(fs::exists(folder_.Path() / fs::path(u8"もぐら.ini")));
 }
 
@@ -173,41 +312,34 @@ TEST_F(AtomicFileTest, Utf8Names) {
 TEST_F(AtomicFileTest, ReadOnlyFileIsRefusedAndUnchanged) {
   Put(File(), "old");
   fs::permissions(File(), fs::perms(0444));
-  EXPECT_FALSE(desktop::ReplaceFileAtomically(File(), "new"));  // even for root
+  EXPECT_FALSE(ReplaceFileAtomically(File(), "new"));  // even for root
   EXPECT_EQ(Get(File()), "old");
-  EXPECT_FALSE(fs::exists(Temp()));
+  EXPECT_TRUE(Temporaries(File()).empty());
 }
 
 TEST_F(AtomicFileTest, KeepsPermissionBits) {
   Put(File(), "old");
   fs::permissions(File(), fs::perms(0604));
-  ASSERT_TRUE(desktop::ReplaceFileAtomically(File(), "new"));
+  ASSERT_TRUE(ReplaceFileAtomically(File(), "new"));
   EXPECT_EQ(fs::status(File()).permissions() & fs::perms::mask, fs::perms(0604));
 }
 
-TEST_F(AtomicFileTest, StaleTemporaryLinkIsNotWrittenThrough) {
-  const fs::path outside = folder_.Path() / "outside";
-  Put(outside, "untouched");
-  fs::create_symlink(outside, Temp());
-  ASSERT_TRUE(desktop::ReplaceFileAtomically(File(), "new"));
-  EXPECT_EQ(Get(File()), "new");
-  EXPECT_EQ(Get(outside), "untouched");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(Temp())));
-}
-
-TEST_F(AtomicFileTest, LinkInTheFilePlaceIsRefused) {
+TEST_F(AtomicFileTest, LinkIsNeverReplacedByAFileButLeadsToItsTarget) {
   const fs::path target = folder_.Path() / "target";
   Put(target, "kept");
   fs::create_symlink(target, File());
-  EXPECT_FALSE(desktop::ReplaceFileAtomically(File(), "new"));
+  EXPECT_FALSE(ReplaceFileAtomically(File(), "new"));
   EXPECT_EQ(Get(target), "kept");
   EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(FinalTarget(File()), target);
+  EXPECT_EQ(FinalTarget(target), target);
+  EXPECT_EQ(FinalTarget(folder_.Path() / "none"), folder_.Path() / "none");
 }
 
 TEST_F(AtomicFileTest, PipeIsNotReadAndDoesNotBlock) {
   ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
-  EXPECT_EQ(desktop::ReadFileBytes(File()), std::nullopt);
-  EXPECT_FALSE(desktop::ReplaceFileAtomically(File(), "x"));
+  EXPECT_EQ(ReadFileBytes(File()).status, FileBytes::Unreadable);
+  EXPECT_FALSE(ReplaceFileAtomically(File(), "x"));
 }
 #endif
 

@@ -128,6 +128,14 @@ class FakeDesktop final : public Platform {
   // screen's bottom is the bottom line).
   void SetUsableArea(std::optional<Rect> area) { usableArea_ = area; }
   void SetAppFolder(std::string folder) { app_.folder = std::move(folder); }
+  // The environment the program sees (none at first); nullopt unsets the variable.
+  void SetEnvironment(const std::string& name, std::optional<std::string> value) {
+    if (value) {
+      env_[name] = std::move(*value);
+    } else {
+      env_.erase(name);
+    }
+  }
   void SetStartTick(std::uint32_t tick);  // to test the wrap of the tick count
   void SetClock(LocalTime t) { clockBase_ = t; }
   void SetTimeLimit(std::uint32_t ms) { limitMs_ = ms; }
@@ -218,6 +226,10 @@ class FakeDesktop final : public Platform {
   ScreenInfo Screen() override { return screen_; }
   std::optional<Rect> UsableArea() override { return usableArea_; }
   AppInfo App() override { return app_; }
+  std::optional<std::string> Environment(std::string_view name) override {
+    const auto it = env_.find(std::string(name));
+    return it == env_.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
   [[noreturn]] void EndProcess() override;
 
  private:
@@ -253,6 +265,7 @@ class FakeDesktop final : public Platform {
   ScreenInfo screen_;
   std::optional<Rect> usableArea_;
   AppInfo app_;
+  std::map<std::string, std::string> env_;
   LocalTime clockBase_{2024, 5, 6, 7, 8, 9};
   std::uint32_t startTick_ = 1000;
   std::uint32_t now_ = 0;

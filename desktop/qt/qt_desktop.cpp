@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -33,7 +34,10 @@ QtDesktop::QtDesktop() {
     display_ = x11->display();
   }
   if (display_ == nullptr) {
-    qFatal("taskmole needs an X display (DISPLAY, or XWayland)");
+    // Not on X11 after all; the same word as for a display that cannot be opened.
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "taskmole: cannot open the X display '%s'\n", name ? name : "");
+    std::_Exit(1);
   }
   InstallFontSubstitutes();
   if (keys_.Connected()) {
@@ -222,18 +226,13 @@ AppInfo QtDesktop::App() {
   AppInfo app;
   app.exeName = exe.empty() ? "taskmole" : exe.stem().string();
   app.folder = exe.parent_path().string();
-  if (app.folder.empty() || access(app.folder.c_str(), W_OK) != 0) {
-    // Installed where the player may not write: the scores go to the player's data folder.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path folder = data != nullptr && *data != '\0' ? fs::path(data)
-                      : home != nullptr                ? fs::path(home) / ".local/share"
-                                                       : fs::path("/tmp");
-    folder /= "taskmole";
-    fs::create_directories(folder, ec);
-    app.folder = folder.string();
-  }
   return app;
+}
+
+std::optional<std::string> QtDesktop::Environment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
 }
 
 void QtDesktop::EndProcess() {

@@ -50,6 +50,7 @@ class QtDesktop final : public Platform {
   ScreenInfo Screen() override;
   std::optional<Rect> UsableArea() override;
   AppInfo App() override;
+  std::optional<std::string> Environment(std::string_view name) override;
   [[noreturn]] void EndProcess() override;
 
   // For the windows.

@@ -53,4 +53,11 @@ void Flush(Display* display) {
   XFlush(display);
 }
 
+bool DisplayOpens(const char* name) {
+  Display* display = XOpenDisplay(name);
+  if (display == nullptr) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
 }  // namespace desktop::qt

@@ -24,4 +24,7 @@ void MarkFixedDialog(Display* display, unsigned long window);
 // Sends what is queued on the connection.
 void Flush(Display* display);
 
+// Whether an X server answers at the display name (DISPLAY's when null).
+bool DisplayOpens(const char* name);
+
 }  // namespace desktop::qt

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/atomic_file.h"
 #include "desktop/fake/fake_desktop.h"
 #include "score/hiscore.h"
+#include "score/settings_file.h"
 #include "tests/crash/registrations.h"
 #include "tests/temp_folder.h"
 
@@ -37,7 +37,18 @@ constexpr int kRegistrations = 200;
 constexpr int kKills = 300;
 
 std::optional<std::string> IniIn(const fs::path& folder) {
-  return desktop::ReadFileBytes(folder / "taskmole.ini");
+  score::FileBytes file = score::ReadFileBytes(folder / "taskmole.ini");
+  if (file.status != score::FileBytes::Read) return std::nullopt;
+  return std::move(file.bytes);
+}
+
+// A temporary file of the INI's is in the folder: a write was under way.
+bool TemporaryIn(const fs::path& folder) {
+  const std::string prefix = score::TemporaryPrefix(folder / "taskmole.ini").string();
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(prefix)) return true;
+  }
+  return false;
 }
 
 pid_t StartWriter(const fs::path& folder, int count) {
@@ -124,7 +135,7 @@ TEST_F(CrashSafety, KilledWhileRegisteringLeavesOneWholeTable) {
                                         << file;
     lastSeen = static_cast<int>(std::find(states.begin(), states.end(), file) - states.begin());
     reached.insert(lastSeen);
-    if (fs::exists(folder.Path() / "taskmole.ini.new")) ++killedMidWrite;
+    if (TemporaryIn(folder.Path())) ++killedMidWrite;
 
     // The game's next result is registered as usual, whatever the kill left behind.
     if (lastSeen >= 5) {
@@ -132,7 +143,7 @@ TEST_F(CrashSafety, KilledWhileRegisteringLeavesOneWholeTable) {
       crash_test::Register(fake_, kRegistrations + 1000);
       ASSERT_NO_FATAL_FAILURE(ExpectRankedTable()) << "kill " << kill;
       EXPECT_NE(IniIn(folder.Path()).value_or(""), file) << "kill " << kill;
-      EXPECT_FALSE(fs::exists(folder.Path() / "taskmole.ini.new")) << "kill " << kill;
+      EXPECT_FALSE(TemporaryIn(folder.Path())) << "kill " << kill;
     }
   }
   std::printf("%d kills in a run of %lld us: %zu different tables found, %d kills during a write\n",

@@ -16,4 +16,11 @@ inline void Register(desktop::fake::FakeDesktop& fake, int i) {
   score::RegisterHiScore(std::to_string(i * 2 - wobble), "", score::RANK_HIGHER_FIRST);
 }
 
+// The score of registration i of one of the two racing writers (0 or 1): writer 0's are even,
+// writer 1's odd, none twice, and they mostly climb, so that most registrations move records.
+inline long long RaceScore(int i, int writer) {
+  const int wobble = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 29);  // 0..7
+  return (static_cast<long long>(i) * 8 + wobble) * 2 + writer;
+}
+
 }  // namespace crash_test

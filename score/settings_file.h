@@ -1,0 +1,53 @@
+#pragma once
+// The settings file on disk: whole-file reads, and crash-safe whole-file replacement that
+// several copies of the game can run at once (each under the file's lock, see score/file_lock.h).
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace score {
+
+// An INI file of this program is a few hundred bytes. Reading a giant could exhaust memory, so
+// nothing larger is read; and nothing larger is written, or the table could never be read again.
+inline constexpr std::size_t kMaxSettingsBytes = 16u << 20;
+
+struct FileBytes {
+  enum Status {
+    Missing,     // nothing at the path (nor a link to something)
+    Read,        // a regular file, all of it in `bytes`
+    Unreadable,  // something else, too large, or a failed read
+  } status = Missing;
+  std::string bytes;
+};
+
+// The bytes of a regular file, a link followed. Anything else at the path (a folder, a pipe, a
+// device) is not read, so it can neither block nor flood us.
+FileBytes ReadFileBytes(const std::filesystem::path& p);
+
+// The file a path names once its links are followed, to the end: the path itself when it is no
+// link, the path a dangling link points at; nullopt for a loop of links or a failed look-up.
+std::optional<std::filesystem::path> FinalTarget(const std::filesystem::path& p);
+
+// Replaces the file's contents so that a crash at any moment leaves either the old file or the
+// new one: the new text goes to a temporary file of a name of its own beside `p` (see
+// TemporaryPrefix), is flushed to the disk and is then renamed over `p`. `p` must be the final
+// target of its links (a link would be replaced by a file). Returns false, with the old file as
+// it was and no temporary left, when the system refuses any step, when `p` is no regular file
+// (a folder, a device), when the old file or its folder may not be written (no write bit,
+// read-only attribute: a rename, or root, would get past them), or when the contents exceed
+// kMaxSettingsBytes. The new file keeps the old one's permission bits (and owner, as root);
+// extended attributes and further hard links of the old file do not carry over.
+bool ReplaceFileAtomically(const std::filesystem::path& p, std::string_view contents);
+
+// The start of the names of `p`'s temporary files: its file name and ".new-", then a random
+// part of kTemporaryTail characters.
+std::filesystem::path TemporaryPrefix(const std::filesystem::path& p);
+inline constexpr std::size_t kTemporaryTail = 8;
+
+// Removes the temporary files of `p` that a copy killed while writing left behind. Only the
+// holder of the file's lock may call it: every live writer holds that lock while its temporary
+// file exists.
+void RemoveStaleTemporaries(const std::filesystem::path& p);
+
+}  // namespace score

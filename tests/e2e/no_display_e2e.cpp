@@ -1,0 +1,88 @@
+// The Linux build started where no X server answers: one line on standard error naming the
+// display it tried, exit status 1, no abort and no core dump. Qt's command-line options are not
+// taken, so a "-display" argument cannot send it to another display than DISPLAY's.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop/qt/x11_window.h"
+#include "tests/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A display number nobody serves: no socket, no lock file, and no answer.
+std::string FreeDisplay() {
+  for (int n = 97; n < 197; ++n) {
+    const std::string number = std::to_string(n);
+    if (fs::exists("/tmp/.X11-unix/X" + number) || fs::exists("/tmp/.X" + number + "-lock")) {
+      continue;
+    }
+    const std::string name = ":" + number;
+    if (!desktop::qt::DisplayOpens(name.c_str())) return name;
+  }
+  return {};
+}
+
+struct Ended {
+  int status = 0;
+  std::string err;
+};
+
+Ended RunWithDisplay(const std::string& display, const std::vector<std::string>& extraArgs) {
+  testing_support::TempFolder folder;
+  const fs::path errFile = folder.Path() / "stderr";
+  std::vector<std::string> argv = {TASKMOLE_LINUX_EXE};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 2) < 0 || chdir(folder.Path().c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (auto& a : argv)
+      args.push_back(a.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  Ended run;
+  waitpid(pid, &run.status, 0);
+  std::ifstream in(errFile);
+  std::ostringstream text;
+  text << in.rdbuf();
+  run.err = text.str();
+  return run;
+}
+
+TEST(NoDisplay, SaysWhichDisplayAndExitsWithStatusOne) {
+  if (std::getenv("TASKMOLE_LAUNCHER") != nullptr) GTEST_SKIP() << "the Linux build's start";
+  const std::string display = FreeDisplay();
+  ASSERT_FALSE(display.empty()) << "no free display number";
+  const std::string line = "taskmole: cannot open the X display '" + display + "'\n";
+
+  const std::vector<std::vector<std::string>> commandLines = {
+      {},
+      {"-display", ":0"},
+      {"-platform", "offscreen"},
+  };
+  for (const auto& extra : commandLines) {
+    const std::string what = extra.empty() ? "no arguments" : extra[0];
+    const Ended run = RunWithDisplay(display, extra);
+    EXPECT_FALSE(WIFSIGNALED(run.status)) << what << ": signal " << WTERMSIG(run.status);
+    ASSERT_TRUE(WIFEXITED(run.status)) << what;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1) << what;
+    EXPECT_EQ(run.err, line) << what;
+  }
+}
+
+}  // namespace
