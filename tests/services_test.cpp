@@ -3,9 +3,9 @@
 
 #include <optional>
 
-#include "desktop/form.h"
-#include "desktop/services.h"
 #include "forms/forms.h"
+#include "runtime/form.h"
+#include "runtime/services.h"
 #include "tests/game_fixture.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "desktop/form.h"
+#include "runtime/form.h"
 
 #include <algorithm>
 
 #include "desktop/outline.h"
-#include "desktop/runtime.h"
-#include "desktop/twips.h"
 #include "desktop/window_rules.h"
+#include "runtime/runtime.h"
+#include "runtime/twips.h"
 
 namespace desktop {
 
