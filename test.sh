@@ -21,13 +21,22 @@ failed=()
 status=0
 passed_all=0
 failed_all=0
-# The Windows build first: the Linux preset's end-to-end tests drive it too.
-for preset in win32 linux sanitize fuzz; do
-  echo "== $preset"
+# Every preset is built before any is tested: the Linux preset's end-to-end tests also drive
+# the Windows preset's program (build/win32/taskmole.exe, named in the linux preset), and skip
+# when it is missing.
+presets=(win32 linux sanitize fuzz)
+declare -A built
+for preset in "${presets[@]}"; do
+  echo "== build $preset"
   start=$SECONDS
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   case "$preset" in win32 | linux) cmake --build --preset "$preset" --target package ;; esac
+  built[$preset]=$((SECONDS - start))
+done
+for preset in "${presets[@]}"; do
+  echo "== test $preset"
+  start=$((SECONDS - ${built[$preset]}))  # its time: its build and its tests
   log="build/ctest-$preset.log"
   mkdir -p build
   ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log" || status=1

@@ -34,4 +34,18 @@ Picture Picture::FromPixelMap(std::initializer_list<std::string_view> rows,
   return p;
 }
 
+std::vector<std::uint8_t> TransparencyMask(const Picture& picture, int rowAlign, RowOrder order) {
+  const int stride = (picture.width + rowAlign * 8 - 1) / (rowAlign * 8) * rowAlign;
+  std::vector<std::uint8_t> mask(static_cast<std::size_t>(stride * picture.height), 0);
+  for (int y = 0; y < picture.height; ++y) {
+    const int row = order == RowOrder::kTopDown ? y : picture.height - 1 - y;
+    for (int x = 0; x < picture.width; ++x) {
+      if ((picture.At(x, y) >> 24) == 0)
+        mask[static_cast<std::size_t>(row * stride + x / 8)] |=
+            static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  return mask;
+}
+
 }  // namespace desktop

@@ -34,4 +34,10 @@ struct Picture {
                               std::initializer_list<std::pair<char, Argb>> palette);
 };
 
+// An icon's one-bit mask, set where the picture is transparent, the leftmost pixel in a byte's
+// top bit. Each row is padded to a multiple of `rowAlign` bytes (2 for a Windows bitmap, 4 in
+// an .ico file); an .ico file stores its rows from the bottom.
+enum class RowOrder { kTopDown, kBottomUp };
+std::vector<std::uint8_t> TransparencyMask(const Picture& picture, int rowAlign, RowOrder order);
+
 }  // namespace desktop

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "desktop/form.h"
+#include "runtime/form.h"
 
 namespace desktop {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The designed forms. Referring to a form that is not loaded loads it from its design.
-#include "desktop/form.h"
+#include "runtime/form.h"
 
 namespace forms {
 

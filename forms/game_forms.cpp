@@ -1,7 +1,7 @@
-#include "desktop/runtime.h"
 #include "forms/forms.h"
 #include "forms/pictures.h"
 #include "forms/registered_form.h"
+#include "runtime/runtime.h"
 
 namespace forms {
 

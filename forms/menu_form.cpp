@@ -1,11 +1,11 @@
 #include <array>
 #include <string>
 
-#include "desktop/runtime.h"
-#include "desktop/services.h"
-#include "desktop/values.h"
 #include "forms/forms.h"
 #include "forms/registered_form.h"
+#include "runtime/runtime.h"
+#include "runtime/services.h"
+#include "runtime/values.h"
 #include "score/hiscore.h"
 
 namespace forms {

@@ -2,7 +2,7 @@
 // A designed form that the forms module can find again for the reset between test runs.
 #include <vector>
 
-#include "desktop/form.h"
+#include "runtime/form.h"
 
 namespace forms {
 

@@ -18,10 +18,10 @@
 #include <string_view>
 
 #include "desktop/platform.h"
-#include "desktop/values.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/ini_model.h"
 #include "fuzz/scratch_app.h"
+#include "runtime/values.h"
 #include "score/hiscore.h"
 #include "score/settings.h"
 

@@ -1,12 +1,12 @@
 #include <cstdint>
 
-#include "desktop/runtime.h"
-#include "desktop/services.h"
-#include "desktop/twips.h"
-#include "desktop/values.h"
 #include "forms/forms.h"
 #include "game/game_state.h"
 #include "game/keys.h"
+#include "runtime/runtime.h"
+#include "runtime/services.h"
+#include "runtime/twips.h"
+#include "runtime/values.h"
 #include "score/hiscore.h"
 #include "shape/region_tables.h"
 #include "shape/shaping.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "desktop/platform.h"
-#include "desktop/values.h"
+#include "runtime/values.h"
 #include "score/settings.h"
 
 namespace score {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "desktop/runtime.h"
+#include "runtime/runtime.h"
 #include "score/file_lock.h"
 #include "score/ini_location.h"
 #include "score/profile_text.h"

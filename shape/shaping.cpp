@@ -1,8 +1,8 @@
 #include "shape/shaping.h"
 
-#include "desktop/runtime.h"
-#include "desktop/twips.h"
 #include "forms/forms.h"
+#include "runtime/runtime.h"
+#include "runtime/twips.h"
 #include "shape/region_tables.h"
 
 namespace shape {

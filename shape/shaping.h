@@ -2,8 +2,8 @@
 // Giving a window its outline and its picture from a shape id.
 #include <optional>
 
-#include "desktop/form.h"
 #include "desktop/region.h"
+#include "runtime/form.h"
 
 namespace shape {
 

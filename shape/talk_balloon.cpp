@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "desktop/runtime.h"
-#include "desktop/twips.h"
+#include "runtime/runtime.h"
+#include "runtime/twips.h"
 #include "shape/region_tables.h"
 #include "shape/shaping.h"
 

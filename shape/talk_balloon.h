@@ -2,7 +2,7 @@
 // The speech balloon: a white, black-outlined strip with a tail, beside an anchor point.
 #include <string_view>
 
-#include "desktop/form.h"
+#include "runtime/form.h"
 
 namespace shape {
 

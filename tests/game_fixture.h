@@ -10,12 +10,12 @@
 #include <string>
 
 #include "desktop/fake/fake_desktop.h"
-#include "desktop/form.h"
-#include "desktop/runtime.h"
-#include "desktop/services.h"
 #include "forms/pictures.h"
 #include "game/game_state.h"
 #include "game/keys.h"
+#include "runtime/form.h"
+#include "runtime/runtime.h"
+#include "runtime/services.h"
 #include "tests/temp_folder.h"
 
 namespace testing_support {

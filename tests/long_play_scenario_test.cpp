@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "desktop/values.h"
+#include "runtime/values.h"
 #include "score/hiscore.h"
 #include "tests/game_fixture.h"
 

@@ -1,9 +1,9 @@
 // The right-click menu, its high-score lines and the version dialog.
 #include <algorithm>
 
-#include "desktop/form.h"
 #include "forms/forms.h"
 #include "forms/pictures.h"
+#include "runtime/form.h"
 #include "tests/game_fixture.h"
 
 namespace {

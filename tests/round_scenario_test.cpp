@@ -3,8 +3,8 @@
 #include <functional>
 #include <map>
 
-#include "desktop/form.h"
-#include "desktop/values.h"
+#include "runtime/form.h"
+#include "runtime/values.h"
 #include "tests/game_fixture.h"
 
 namespace {

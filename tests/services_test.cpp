@@ -3,11 +3,11 @@
 
 #include <optional>
 
-#include "desktop/form.h"
 #include "desktop/outline.h"
-#include "desktop/services.h"
 #include "forms/forms.h"
 #include "forms/pictures.h"
+#include "runtime/form.h"
+#include "runtime/services.h"
 #include "tests/game_fixture.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "desktop/fake/fake_desktop.h"
-#include "desktop/form.h"
 #include "desktop/region.h"
 #include "forms/forms.h"
 #include "forms/pictures.h"
+#include "runtime/form.h"
 #include "shape/region_tables.h"
 #include "tests/game_fixture.h"
 #include "tests/pixel_compare.h"

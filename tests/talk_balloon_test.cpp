@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "desktop/fake/fake_desktop.h"
-#include "desktop/form.h"
 #include "desktop/region.h"
 #include "forms/forms.h"
+#include "runtime/form.h"
 #include "shape/region_tables.h"
 #include "tests/game_fixture.h"
 #include "tests/pixel_compare.h"

@@ -1,4 +1,4 @@
-#include "desktop/twips.h"
+#include "runtime/twips.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "desktop/fake/fake_desktop.h"
-#include "desktop/form.h"
-#include "desktop/runtime.h"
+#include "runtime/form.h"
+#include "runtime/runtime.h"
 
 namespace desktop {
 namespace {

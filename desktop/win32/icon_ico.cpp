@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "desktop/picture.h"
 #include "forms/pictures.h"
 
 namespace {
@@ -22,9 +23,10 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 // One 32-bit image: a bitmap header of twice the height, the pixels bottom-up, then the
 // one-bit mask (set where transparent), each mask row padded to 32 bits.
 std::vector<std::uint8_t> IconFile(const desktop::Picture& p) {
-  const std::uint32_t maskStride = (static_cast<std::uint32_t>(p.width) + 31) / 32 * 4;
+  const std::vector<std::uint8_t> mask =
+      desktop::TransparencyMask(p, 4, desktop::RowOrder::kBottomUp);
   const std::uint32_t imageBytes = 40 + static_cast<std::uint32_t>(p.width * p.height) * 4 +
-                                   maskStride * static_cast<std::uint32_t>(p.height);
+                                   static_cast<std::uint32_t>(mask.size());
   std::vector<std::uint8_t> out;
   Put16(out, 0);  // reserved
   Put16(out, 1);  // an icon
@@ -53,13 +55,7 @@ std::vector<std::uint8_t> IconFile(const desktop::Picture& p) {
     for (int x = 0; x < p.width; ++x)
       Put32(out, p.At(x, y));  // 0xAARRGGBB is B, G, R, A in the file
   }
-  for (int y = p.height - 1; y >= 0; --y) {
-    std::vector<std::uint8_t> row(maskStride, 0);
-    for (int x = 0; x < p.width; ++x) {
-      if ((p.At(x, y) >> 24) == 0) row[static_cast<std::size_t>(x / 8)] |= 0x80 >> (x % 8);
-    }
-    out.insert(out.end(), row.begin(), row.end());
-  }
+  out.insert(out.end(), mask.begin(), mask.end());
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "desktop/picture.h"
 #include "desktop/win32/wide.h"
 #include "desktop/win32/win32_desktop.h"
 #include "desktop/window_rules.h"
@@ -53,17 +54,9 @@ HICON MakeIcon(const Picture& picture) {
   UniqueBitmap color(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!color || bits == nullptr) return nullptr;
   std::memcpy(bits, picture.pixels.data(), picture.pixels.size() * sizeof(Argb));
-  // One bit a pixel, rows padded to 16 bits; a set bit is transparent.
-  const int stride = (picture.width + 15) / 16 * 2;
-  std::vector<std::uint8_t> maskBits(static_cast<std::size_t>(stride * picture.height), 0);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      if ((picture.At(x, y) >> 24) == 0) {
-        maskBits[static_cast<std::size_t>(y * stride + x / 8)] |=
-            static_cast<std::uint8_t>(0x80 >> (x % 8));
-      }
-    }
-  }
+  // A bitmap's rows are padded to 16 bits.
+  const std::vector<std::uint8_t> maskBits =
+      desktop::TransparencyMask(picture, 2, desktop::RowOrder::kTopDown);
   UniqueBitmap mask(CreateBitmap(picture.width, picture.height, 1, 1, maskBits.data()));
   ICONINFO icon{};
   icon.fIcon = TRUE;

@@ -148,8 +148,10 @@ TEST_F(CrashSafety, KilledWhileRegisteringLeavesOneWholeTable) {
   }
   std::printf("%d kills in a run of %lld us: %zu different tables found, %d kills during a write\n",
               kKills, static_cast<long long>(runUs.count()), reached.size(), killedMidWrite);
-  // The kills must have fallen inside the registrations, not all before or after them.
+  // The kills must have fallen inside the registrations, not all before or after them, and a
+  // good share of them inside a write, where a file that is not crash-safe would be torn.
   EXPECT_GT(reached.size(), 20u);
+  EXPECT_GE(killedMidWrite, kKills / 10);
 }
 
 }  // namespace

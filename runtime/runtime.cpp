@@ -1,4 +1,4 @@
-#include "desktop/runtime.h"
+#include "runtime/runtime.h"
 
 #include <cstdint>
 #include <cstdlib>

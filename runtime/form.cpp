@@ -1,12 +1,12 @@
-#include "desktop/form.h"
+#include "runtime/form.h"
 
 #include <algorithm>
 
 #include "desktop/outline.h"
-#include "desktop/runtime.h"
-#include "desktop/services.h"
-#include "desktop/twips.h"
 #include "desktop/window_rules.h"
+#include "runtime/runtime.h"
+#include "runtime/services.h"
+#include "runtime/twips.h"
 
 namespace desktop {
 

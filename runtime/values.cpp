@@ -1,4 +1,4 @@
-#include "desktop/values.h"
+#include "runtime/values.h"
 
 #include <charconv>
 #include <cstdio>

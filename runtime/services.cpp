@@ -1,14 +1,14 @@
-#include "desktop/services.h"
+#include "runtime/services.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "desktop/form.h"
 #include "desktop/outline.h"
 #include "desktop/platform.h"
-#include "desktop/runtime.h"
-#include "desktop/twips.h"
+#include "runtime/form.h"
+#include "runtime/runtime.h"
+#include "runtime/twips.h"
 
 namespace desktop {
 
