@@ -34,6 +34,10 @@ namespace fs = std::filesystem;
 using testing_support::TempFolder;
 
 constexpr int kRegistrations = 200;
+// The kills fall within the first registrations: past the fifth every write replaces a full
+// table of the same size, so later ones add time, not cases, and a busy machine makes each
+// registration slow.
+constexpr int kKilledWithin = 80;
 constexpr int kKills = 300;
 
 std::optional<std::string> IniIn(const fs::path& folder) {
@@ -105,16 +109,17 @@ TEST_F(CrashSafety, KilledWhileRegisteringLeavesOneWholeTable) {
   const std::set<std::string> whole(states.begin(), states.end());
   ASSERT_EQ(whole.size(), states.size()) << "every registration should change the table";
 
-  // How long the writer takes for all of them, so that the kills fall all over the run.
+  // How long the writer takes for the first registrations, so that the kills fall all over
+  // them.
   TempFolder timing;
   const auto t0 = std::chrono::steady_clock::now();
-  const pid_t full = StartWriter(timing.Path(), kRegistrations);
+  const pid_t full = StartWriter(timing.Path(), kKilledWithin);
   ASSERT_GT(full, 0);
   const int fullStatus = WaitStatus(full);
   const auto runUs =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
   ASSERT_TRUE(WIFEXITED(fullStatus) && WEXITSTATUS(fullStatus) == 0);
-  ASSERT_EQ(IniIn(timing.Path()).value_or(""), states.back());
+  ASSERT_EQ(IniIn(timing.Path()).value_or(""), states[kKilledWithin]);
 
   std::mt19937 random(20241220);
   std::uniform_int_distribution<long> delayUs(0, runUs.count());
