@@ -21,6 +21,9 @@ constexpr QRgb kDesktop = 0x3a6ea5;
 constexpr int kReactionPx = 4, kAgainPx = 6;
 // One press a mole proves that a press counts only while the mole has most of its rise ahead.
 constexpr int kLatestOncePx = 10;
+// A press the server took with the mole this far up or less leaves the game passes enough to
+// see it: it must count.
+constexpr int kLatestTakenPx = 22;
 }  // namespace
 
 Region ShapeOf(int id) {
@@ -193,6 +196,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
   int top = bottom, left = -1;  // the mole's last place; top at the bottom line while unseen
   bool mapped = moleAtStart_ != 0;
   if (mapped) isMole.emplace(moleAtStart_, true);
+  XWindow moleWindow = moleAtStart_;
   WindowEvent place;  // the mole window's last configure, mapped or not
   place.y = bottom;
   struct Target {
@@ -213,6 +217,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
         known = isMole.emplace(e.window, title == "frmBase").first;
       }
       if (!known->second) continue;
+      moleWindow = e.window;
       // Only a mapped window shows a mole; Wine unmaps one that is off the screen.
       if (e.kind == WindowEvent::Unmap) {
         mapped = false;
@@ -267,8 +272,23 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
       mole.log += (mole.log.empty() ? "a press at " : ", a press at ") + std::to_string(risen) +
                   " px up (" + FocusName() + ")";
       mole.pressedAt = risen;
-      x_.Tap(mole.key, mole.holdMs);
+      // Where the mole is once the server has taken the press: from then on the game has it
+      // at its next poll, whatever the load, while the harness may have been held up before.
+      x_.KeyDown(mole.key);
+      x_.Sync();
+      const int risenThen = moleWindow != 0 ? bottom - x_.Geometry(moleWindow).top : risen;
+      SleepMs(mole.holdMs);
+      x_.KeyUp(mole.key);
       ++round.presses;
+      mole.log += ", taken at " + std::to_string(risenThen) + " px";
+      if (presses == Presses::Once && risenThen > kLatestTakenPx) {
+        // Taken by the server too late to prove anything: the mole was about to turn.
+        std::printf("mole %zu at %d: %s, too late to count\n", round.positions.size(),
+                    round.positions.back(), mole.log.c_str());
+        mole.going = false;
+        --round.hitsSent;
+        ++round.late;
+      }
     }
   }
   return round;

@@ -38,6 +38,7 @@ struct Round {
   int hitsSent = 0;            // moles the harness went for
   int hitsSeen = 0;            // moles that the game showed as hit
   int presses = 0;             // digit presses, pressed again included
+  int late = 0;                // presses the server took too late to count, with one press a mole
 };
 
 // How the harness goes for a mole: pressing again while the mole still rises and nothing shows

@@ -179,8 +179,14 @@ TEST_F(Installed, PromptThenAScoredRoundKeptWhereThisCopyKeepsScores) {
       << ini;
 
   ASSERT_NO_FATAL_FAILURE(CloseResultBox());
-  x_.Tap(XK_Escape, 30);
-  EXPECT_EQ(WaitForExit(3000), 0);
+  // Esc again if the program goes on: under Wine a key pressed while the keyboard is still on
+  // its way back from the closed box reaches no window of the game.
+  std::optional<int> status;
+  for (int presses = 0; presses < 5 && !status; ++presses) {
+    x_.Tap(XK_Escape, 30);
+    status = WaitForExit(2000);
+  }
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

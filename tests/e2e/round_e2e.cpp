@@ -50,7 +50,8 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
   // One press a mole, held or tapped for less than a pass by turns: each counts.
   const Round first = PlayRound(4, Presses::Once);
   ASSERT_EQ(first.positions.size(), 25u) << ::testing::PrintToString(first.positions);
-  EXPECT_EQ(first.presses, 4);
+  EXPECT_EQ(first.hitsSent, 4);
+  EXPECT_EQ(first.presses, 4 + first.late);
   EXPECT_EQ(first.hitsSeen, 4) << "a press was lost";
   const std::vector<int> dealt(first.positions.begin(), first.positions.begin() + 10);
   EXPECT_EQ(dealt, (std::vector<int>{7, 5, 5, 2, 3, 7, 0, 7, 8, 7}));
