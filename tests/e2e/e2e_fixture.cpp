@@ -354,12 +354,19 @@ void E2eTest::PressInMenu(unsigned long keysym) {
 }
 
 void E2eTest::Choose(int downs) {
+  ASSERT_TRUE(TryChoose(downs)) << "the menu went away, or no item lit up";
+}
+
+bool E2eTest::TryChoose(int downs) {
   const auto menu = MenuWindow();
-  ASSERT_TRUE(menu.has_value()) << "no menu window";
+  if (!menu) return false;
   const Rect m = x_.Geometry(*menu);
   const QImage unlit = x_.Grab(m);
-  for (int i = 0; i < downs; ++i)
-    ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
+  for (int i = 0; i < downs; ++i) {
+    const QImage before = x_.Grab(m);
+    x_.Tap(XK_Down, 20);
+    if (!WaitForChange(m, before) || !x_.Viewable(*menu)) return false;
+  }
   const QImage lit = x_.Grab(m);
   int top = -1, bottom = -1;
   for (int y = 0; y < lit.height(); ++y) {
@@ -369,8 +376,9 @@ void E2eTest::Choose(int downs) {
     if (changed && top < 0) top = y;
     if (changed) bottom = y;
   }
-  ASSERT_GE(top, 0) << "no item lit up";
+  if (top < 0) return false;
   x_.Click(1, m.left + (m.right - m.left) / 2, m.top + (top + bottom) / 2);
+  return true;
 }
 
 Rect E2eTest::ClientArea(XWindow dialog, int width, int height) {

@@ -81,6 +81,7 @@ class E2eTest : public ::testing::Test {
   // Lights an item with the arrow key and clicks it (Enter would also reach the game, which
   // reads the keyboard as a whole).
   void Choose(int downs);
+  bool TryChoose(int downs);  // false when the menu went away first
   XWindow OpenVersionDialog();
   // Where a dialog's client area of this size is on the screen.
   Rect ClientArea(XWindow dialog, int width, int height);

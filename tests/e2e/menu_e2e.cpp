@@ -2,6 +2,8 @@
 #include <X11/keysym.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "forms/pictures.h"
 #include "tests/e2e/e2e_fixture.h"
 
@@ -157,8 +159,15 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   // During a round the menu opens on the digit bar; Quit ends the program.
   ASSERT_NO_FATAL_FAILURE(StartRound());
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
-  ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
-  Choose(3);
+  // Under Wine on a loaded machine the menu on the bar has been seen to close by itself once
+  // in twenty runs; a player opens it again.
+  bool chosen = false;
+  for (int opens = 0; opens < 3 && !chosen; ++opens) {
+    ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
+    chosen = TryChoose(3);
+    if (!chosen) std::printf("the menu went away before Quit was chosen: opened again\n");
+  }
+  ASSERT_TRUE(chosen) << "no menu stayed open long enough to choose Quit";
   EXPECT_EQ(game_.WaitForExit(Scaled(3000)), 0);
   struct stat after {};
   ASSERT_EQ(stat(game_.IniPath().c_str(), &after), 0);
