@@ -326,6 +326,15 @@ void E2eTest::OpenMenuOn(XWindow w) {
   ASSERT_TRUE(WaitForDrawn(*MenuWindow())) << "the menu is not drawn";
 }
 
+bool E2eTest::TryOpenMenuOn(XWindow w) {
+  const int before = CountTrace("menu\t");
+  RightClickInside(w);
+  if (!WaitFor([&] { return CountTrace("menu\t") > before; }, 3000)) return false;
+  if (!WaitFor([&] { return MenuWindow().has_value(); }, 3000)) return false;
+  const auto menu = MenuWindow();
+  return menu && WaitForDrawn(*menu);
+}
+
 // The program's unmanaged windows that are none of its forms: the menu and its submenu.
 std::vector<XWindow> E2eTest::MenuWindows() {
   std::vector<XWindow> found;

@@ -74,6 +74,7 @@ class E2eTest : public ::testing::Test {
   void RightClickInside(XWindow w);
   // The menu: opened with a right click, walked with the arrow keys (keys the game ignores).
   void OpenMenuOn(XWindow w);
+  bool TryOpenMenuOn(XWindow w);  // false when no menu showed, or it went away at once
   std::optional<XWindow> MenuWindow();
   std::vector<XWindow> MenuWindows();
   // A key in the open menu, and the menu shows that it took it.

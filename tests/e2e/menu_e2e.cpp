@@ -159,12 +159,11 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   // During a round the menu opens on the digit bar; Quit ends the program.
   ASSERT_NO_FATAL_FAILURE(StartRound());
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
-  // Under Wine on a loaded machine the menu on the bar has been seen to close by itself once
-  // in twenty runs; a player opens it again.
+  // Under Wine the menu on the bar during a round has been seen to close by itself, about
+  // once in twenty runs on a loaded machine; a player opens it again.
   bool chosen = false;
   for (int opens = 0; opens < 3 && !chosen; ++opens) {
-    ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
-    chosen = TryChoose(3);
+    chosen = TryOpenMenuOn(*x_.FindOne("frmMain")) && TryChoose(3);
     if (!chosen) std::printf("the menu went away before Quit was chosen: opened again\n");
   }
   ASSERT_TRUE(chosen) << "no menu stayed open long enough to choose Quit";
