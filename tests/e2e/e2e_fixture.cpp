@@ -126,6 +126,24 @@ bool E2eTest::WaitForDrawn(XWindow w, int maxMs) {
       maxMs);
 }
 
+bool E2eTest::WaitForBoxText(XWindow box, int maxMs) {
+  // Text and the button's edge are dark; the frame's caption is in the upper part, so a box
+  // whose body is still blank shows nothing dark below it.
+  return WaitForDrawn(box, maxMs) &&
+         WaitFor(
+             [&] {
+               const Rect r = x_.Geometry(box);
+               const QImage shown = x_.Grab(r);
+               int dark = 0;
+               for (int y = shown.height() / 3; y < shown.height(); ++y) {
+                 for (int x = 0; x < shown.width(); ++x)
+                   dark += qGray(shown.pixel(x, y)) < 80;
+               }
+               return dark > 20;
+             },
+             maxMs);
+}
+
 bool E2eTest::WaitForChange(const Rect& area, const QImage& before, int maxMs) {
   return WaitFor([&] { return x_.Grab(area) != before; }, maxMs);
 }
@@ -166,7 +184,7 @@ void E2eTest::CloseResultBox() {
       },
       5000))
       << "no result box";
-  ASSERT_TRUE(WaitForDrawn(box)) << "the result box is not drawn";
+  ASSERT_TRUE(WaitForBoxText(box)) << "the result box is not drawn";
   bool closed = false;
   for (int presses = 0; presses < 5 && !closed; ++presses) {
     x_.Tap(0xff0d /* Return */, 30);

@@ -54,6 +54,8 @@ class E2eTest : public ::testing::Test {
   // Until no pixel of the window's outline shows the desktop beneath: its first paint is on
   // the screen.
   bool WaitForDrawn(XWindow w, int maxMs = 5000);
+  // Until the box's body shows its text, not only its frame.
+  bool WaitForBoxText(XWindow box, int maxMs = 5000);
   // Until the pixels of the area differ from `before`.
   bool WaitForChange(const Rect& area, const QImage& before, int maxMs = 3000);
   XWindow WaitForWindow(const char* title, int maxMs = 10000);

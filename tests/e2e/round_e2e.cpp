@@ -58,7 +58,7 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
   EXPECT_EQ(std::count(first.positions.begin(), first.positions.end(), -1), 0)
       << "every mole rises at 353 + 35 * position";
   ASSERT_TRUE(WaitForTrace("box\ttaskmole\tモグラに笑われますぞ！", 3000));
-  ASSERT_TRUE(WaitForDrawn(WaitForWindow("taskmole", 3000)));
+  ASSERT_TRUE(WaitForBoxText(WaitForWindow("taskmole", 3000)));
   Shot("result-four-hits");
   EXPECT_FALSE(game_.Ini().has_value()) << "four hits score nothing";
   ASSERT_NO_FATAL_FAILURE(CloseResultBox());
@@ -75,7 +75,7 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
       "box\ttaskmole\t1位にランクされました！！！\\n\\n今回の得点は 100 点でした。", 3000))
       << ::testing::PrintToString(game_.Trace()) << " after "
       << ::testing::PrintToString(second.positions);
-  ASSERT_TRUE(WaitForDrawn(WaitForWindow("taskmole", 3000)));
+  ASSERT_TRUE(WaitForBoxText(WaitForWindow("taskmole", 3000)));
   Shot("result-perfect");
   const auto ini = game_.Ini();
   ASSERT_TRUE(ini.has_value());
