@@ -1,6 +1,7 @@
 #include "game/keys.h"
 
 #include "desktop/platform.h"
+#include "runtime/modal_keys.h"
 
 namespace game {
 
@@ -11,8 +12,8 @@ namespace {
 // counts too: a press that lands between the two reads (under Wine, the reads themselves take
 // in the keyboard's events) shows only there, and would otherwise be lost.
 std::int16_t PollTwice(int vk) {
-  const std::int16_t first = desktop::Sys().AsyncKeyState(vk);
-  const std::int16_t second = desktop::Sys().AsyncKeyState(vk);
+  const std::int16_t first = desktop::PolledKeyState(vk);
+  const std::int16_t second = desktop::PolledKeyState(vk);
   return first != 0 || second != 0 ? -1 : 0;
 }
 
@@ -32,9 +33,9 @@ std::int16_t IsEscDown() {
 std::int32_t ReadNumberKey() {
   bool pressed[20] = {};
   for (int i = 0; i < 20; ++i)
-    pressed[i] = desktop::Sys().AsyncKeyState(DigitKey(i)) != 0;
+    pressed[i] = desktop::PolledKeyState(DigitKey(i)) != 0;
   for (int i = 0; i < 20; ++i) {
-    if (desktop::Sys().AsyncKeyState(DigitKey(i)) != 0) pressed[i] = true;
+    if (desktop::PolledKeyState(DigitKey(i)) != 0) pressed[i] = true;
   }
   // The last pressed key in read order decides.
   std::int32_t result = -1;

@@ -1,5 +1,6 @@
 #pragma once
-// Polling the keyboard: the game has no keyboard handler, it reads the asynchronous key state.
+// Polling the keyboard: the game has no keyboard handler, it reads the asynchronous key state
+// (less the presses a menu, dialog or box took: runtime/modal_keys.h).
 #include <cstdint>
 
 #include "desktop/platform.h"

@@ -3,6 +3,7 @@
 #include "forms/forms.h"
 #include "game/game_state.h"
 #include "game/keys.h"
+#include "runtime/modal_keys.h"
 #include "runtime/runtime.h"
 #include "runtime/services.h"
 #include "runtime/twips.h"
@@ -204,6 +205,7 @@ void ResetProgramForNewRun() {
   shape::ResetRegionTables();
   forms::ResetFormsForNewRun();
   desktop::ResetRnd();
+  desktop::ResetModalKeys();
 }
 
 }  // namespace game

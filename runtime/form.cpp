@@ -4,6 +4,7 @@
 
 #include "desktop/outline.h"
 #include "desktop/window_rules.h"
+#include "runtime/modal_keys.h"
 #include "runtime/runtime.h"
 #include "runtime/services.h"
 #include "runtime/twips.h"
@@ -313,6 +314,7 @@ void Form::Show() {
 }
 
 void Form::ShowModal() {
+  ModalKeyScope keys;
   Show();
   ModalScope modal(hwnd_);
   Sys().RunModal(hwnd_, [this] { return loaded_; });

@@ -7,6 +7,7 @@
 #include "desktop/platform.h"
 #include "desktop/trace.h"
 #include "desktop/window_rules.h"
+#include "runtime/modal_keys.h"
 
 namespace desktop {
 
@@ -31,12 +32,14 @@ void DoEvents() {
 }
 void MsgBox(std::string_view text) {
   Trace("box", std::string(kAppTitle) + '\t' + std::string(text));
+  ModalKeyScope keys;
   ModalScope modal(ModalScope::kNoWindow);
   Sys().MessageBox(text, kAppTitle);
 }
 int PopupMenu(WindowId owner, MenuItem& root,
               const std::function<void(MenuItem& submenu)>& aboutToOpen) {
   Trace("menu", Captions(root));
+  ModalKeyScope keys;
   return Sys().PopupMenu(owner, root, [&aboutToOpen](MenuItem& submenu) {
     aboutToOpen(submenu);
     Trace("submenu", Captions(submenu));

@@ -91,7 +91,7 @@ TEST_F(BadInput, ADigitHeldForMinutesHoldsTheGameAndEscWaitsForIt) {
   }
 }
 
-enum class State { Prompt, Slide, RisingMole, PauseAfterAHit, ResultBox };
+enum class State { Prompt, Slide, RisingMole, PauseAfterAHit };
 
 struct BothKeysCase {
   const char* name;
@@ -111,8 +111,6 @@ class EnterAndEsc : public BadInput, public ::testing::WithParamInterface<BothKe
         return rises_.size() == 2;
       case State::PauseAfterAHit:
         return PlateLabel() == "001";
-      case State::ResultBox:
-        return !fake_.Boxes().empty();
     }
     return false;
   }
@@ -149,9 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BothKeysCase{"Slide", State::Slide, 1000},
                       BothKeysCase{"RisingMole", State::RisingMole, 40},
                       // Esc waits for the second after a hit.
-                      BothKeysCase{"PauseAfterAHit", State::PauseAfterAHit, 1100},
-                      // The prompt after the box waits for Enter to come up, then reads Esc.
-                      BothKeysCase{"ResultBox", State::ResultBox, 300}),
+                      BothKeysCase{"PauseAfterAHit", State::PauseAfterAHit, 1100}),
     [](const ::testing::TestParamInfo<BothKeysCase>& info) { return info.param.name; });
 
 TEST_F(BadInput, RightClicksInEveryStateLeaveTheRoundWhole) {
