@@ -13,7 +13,7 @@ for need in "$@"; do
   case "$need" in
     build) packages+=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxi-dev libxext-dev
                       libxtst-dev libxres-dev libgtest-dev libgmock-dev fonts-ipafont dpkg-dev) ;;
-    test) packages+=(clang-format xvfb x11-utils x11-xserver-utils
+    test) packages+=(clang-format xvfb x11-utils x11-xserver-utils x11-xkb-utils
                      openbox tint2 desktop-file-utils valgrind lintian) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
     win32) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386

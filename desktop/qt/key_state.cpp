@@ -1,8 +1,11 @@
 #include "desktop/qt/key_state.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
+
+#include <algorithm>
 
 #include "desktop/platform.h"
 
@@ -13,6 +16,11 @@ namespace {
 // Without events, the key map is asked again after this long: a safety net, since every change
 // of it comes with a raw event that marks it stale at once.
 constexpr auto kKeymapMaxAge = std::chrono::milliseconds(50);
+
+// A key counts for the keysyms of its first two levels in the first two groups: a French
+// keyboard's top-row digits are the shifted level of their keys, the keypad's digits the
+// NumLock level. Higher levels are left out: some layouts put a keypad on letter keys there.
+constexpr int kCoreColumns = 4;
 
 std::vector<KeySym> SymsOf(int vk) {
   if (vk == kVkReturn) return {XK_Return, XK_KP_Enter};
@@ -36,13 +44,20 @@ void KeyState::DisplayCloser::operator()(Display* d) const {
 KeyState::KeyState() : display_(XOpenDisplay(nullptr)) {
   if (!display_) return;
   Display* d = display_.get();
-  int event = 0, error = 0;
+  // A client that uses XKB gets no core MappingNotify for a new keyboard (a keymap uploaded,
+  // another device's keymap taking over): it asks for XKB's notices instead.
+  int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (XkbQueryExtension(d, &opcode, &event, &error, &major, &minor)) {
+    xkbEvent_ = event;
+    const unsigned int notices = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+    XkbSelectEvents(d, XkbUseCoreKbd, notices, notices);
+  }
   if (!XQueryExtension(d, "XInputExtension", &xiOpcode_, &event, &error)) {
     xiOpcode_ = -1;
     return;
   }
-  int major = 2, minor = 2;
-  if (XIQueryVersion(d, &major, &minor) != Success) {
+  int xiMajor = 2, xiMinor = 2;
+  if (XIQueryVersion(d, &xiMajor, &xiMinor) != Success) {
     xiOpcode_ = -1;
     return;
   }
@@ -66,6 +81,16 @@ void KeyState::Drain() {
   while (XPending(d) > 0) {
     XEvent ev;
     XNextEvent(d, &ev);
+    if (ev.type == MappingNotify) {
+      XRefreshKeyboardMapping(&ev.xmapping);
+      mappingFresh_ = false;
+      continue;
+    }
+    if (ev.type == xkbEvent_) {
+      const int kind = reinterpret_cast<const XkbAnyEvent*>(&ev)->xkb_type;
+      if (kind == XkbNewKeyboardNotify || kind == XkbMapNotify) mappingFresh_ = false;
+      continue;
+    }
     if (ev.type != GenericEvent || ev.xcookie.extension != xiOpcode_) continue;
     if (!XGetEventData(d, &ev.xcookie)) continue;
     const auto* raw = static_cast<const XIRawEvent*>(ev.xcookie.data);
@@ -77,14 +102,42 @@ void KeyState::Drain() {
   }
 }
 
+void KeyState::LoadMapping() {
+  Display* d = display_.get();
+  symCodes_.clear();
+  codes_.clear();
+  mappingFresh_ = true;
+  int minCode = 0, maxCode = 0, perCode = 0;
+  XDisplayKeycodes(d, &minCode, &maxCode);
+  // Asked of the server, not of Xlib's copy, which follows only the notices it has read.
+  KeySym* syms =
+      XGetKeyboardMapping(d, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+  if (syms == nullptr) return;
+  for (int code = minCode; code <= maxCode && code < 256; ++code) {
+    for (int column = 0; column < std::min(perCode, kCoreColumns); ++column) {
+      const KeySym sym = syms[(code - minCode) * perCode + column];
+      if (sym == NoSymbol) continue;
+      std::vector<unsigned char>& codes = symCodes_[sym];
+      if (std::find(codes.begin(), codes.end(), code) == codes.end()) {
+        codes.push_back(static_cast<unsigned char>(code));
+      }
+    }
+  }
+  XFree(syms);
+}
+
 const std::vector<unsigned char>& KeyState::Codes(int virtualKey) {
+  if (!mappingFresh_) LoadMapping();
   auto it = codes_.find(virtualKey);
   if (it != codes_.end()) return it->second;
   std::vector<unsigned char> codes;
   for (KeySym sym : SymsOf(virtualKey)) {
-    const KeyCode code = XKeysymToKeycode(display_.get(), sym);
-    if (code != 0) codes.push_back(code);
+    const auto found = symCodes_.find(sym);
+    if (found != symCodes_.end())
+      codes.insert(codes.end(), found->second.begin(), found->second.end());
   }
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
   return codes_.emplace(virtualKey, std::move(codes)).first->second;
 }
 
@@ -96,6 +149,9 @@ std::int16_t KeyState::Read(int virtualKey) {
     XQueryKeymap(display_.get(), keymap_.data());
     keymapFresh_ = true;
     keymapAt_ = now;
+    // The raw presses the server sent before its key map are queued now: a key the map shows
+    // down has its press counted too, however soon after it this read came.
+    Drain();
   }
   bool down = false, pressed = false;
   for (unsigned char code : Codes(virtualKey)) {

@@ -1,6 +1,7 @@
 #pragma once
 // The asynchronous key state of the whole X display, whichever window has the focus: down now
-// from the server's key map, pressed since the last read from XInput2 raw key presses.
+// from the server's key map, pressed since the last read from XInput2 raw key presses. Keys are
+// found by their keysyms in the keyboard mapping of the moment, refreshed whenever it changes.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -23,21 +24,26 @@ class KeyState {
   int Fd() const;  // readable when key events wait; -1 without a connection
   // 0x8000 down now, 0x0001 pressed since the previous read of this key.
   std::int16_t Read(int virtualKey);
-  // Takes in the raw key events that have arrived.
+  // Takes in the raw key events and mapping changes that have arrived.
   void Drain();
+  // The keycodes that carry the virtual key's keysyms now, in ascending order.
+  const std::vector<unsigned char>& Codes(int virtualKey);
 
  private:
   struct DisplayCloser {
     void operator()(Display* d) const;
   };
-  const std::vector<unsigned char>& Codes(int virtualKey);
+  void LoadMapping();
 
   std::unique_ptr<Display, DisplayCloser> display_;
   int xiOpcode_ = -1;
+  int xkbEvent_ = -1;  // the XKB extension's event code; -1 without it
   std::array<bool, 256> pressed_{};
   std::array<char, 32> keymap_{};
   bool keymapFresh_ = false;
   std::chrono::steady_clock::time_point keymapAt_;
+  bool mappingFresh_ = false;
+  std::map<unsigned long, std::vector<unsigned char>> symCodes_;  // keysym to its keycodes
   std::map<int, std::vector<unsigned char>> codes_;
 };
 

@@ -24,6 +24,24 @@ void SleepMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// The keycode of a keysym in the server's mapping of the moment: Xlib's own copy follows only
+// the notices its connection reads, and a keymap uploaded while the tests run is followed too.
+KeyCode CodeOf(Display* d, KeySym sym) {
+  int minCode = 0, maxCode = 0, perCode = 0;
+  XDisplayKeycodes(d, &minCode, &maxCode);
+  KeySym* syms =
+      XGetKeyboardMapping(d, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+  if (syms == nullptr) return 0;
+  KeyCode found = 0;
+  for (int column = 0; column < perCode && found == 0; ++column) {
+    for (int code = minCode; code <= maxCode && found == 0; ++code) {
+      if (syms[(code - minCode) * perCode + column] == sym) found = static_cast<KeyCode>(code);
+    }
+  }
+  XFree(syms);
+  return found;
+}
+
 }  // namespace
 
 // Windows come and go while the tests look at them: a request about one that is gone fails,
@@ -220,12 +238,12 @@ void XClient::Save(const QImage& image, const std::string& path) const {
 }
 
 void XClient::KeyDown(unsigned long keysym) const {
-  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), True, CurrentTime);
+  XTestFakeKeyEvent(display_, CodeOf(display_, keysym), True, CurrentTime);
   XFlush(display_);
 }
 
 void XClient::KeyUp(unsigned long keysym) const {
-  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), False, CurrentTime);
+  XTestFakeKeyEvent(display_, CodeOf(display_, keysym), False, CurrentTime);
   XFlush(display_);
 }
 
