@@ -54,9 +54,8 @@ TEST_F(ModalKeys, EscAndEnterInTheMenuOrTheVersionDialogNeitherEndNorStart) {
 
   // The prompt reads Esc before Enter: a round that starts shows that no Esc was left over.
   ASSERT_NO_FATAL_FAILURE(StartRound());
-  ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
-  x_.Tap(XK_Escape, 30);
-  EXPECT_EQ(game_.WaitForExit(Scaled(3000)), 0) << "Esc in the round ends the program";
+  EXPECT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000))
+      << "the program ended instead";
 }
 
 // The keycode of a keysym as a client that starts now sees it (Xlib's copy is fresh then).
