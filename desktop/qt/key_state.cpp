@@ -66,7 +66,12 @@ KeyState::KeyState() : display_(XOpenDisplay(nullptr)) {
   XISetMask(bits, XI_RawKeyRelease);
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof(bits)), bits};
   XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
-  XFlush(d);
+  // What is down now is held from before: its release is no press. Events older than the key
+  // map go.
+  XQueryKeymap(d, keymap_.data());
+  XSync(d, True);
+  for (std::size_t code = 0; code < down_.size(); ++code)
+    down_[code] = (keymap_[code / 8] & (1 << (code % 8))) != 0;
 }
 
 KeyState::~KeyState() = default;
@@ -94,8 +99,12 @@ void KeyState::Drain() {
     if (ev.type != GenericEvent || ev.xcookie.extension != xiOpcode_) continue;
     if (!XGetEventData(d, &ev.xcookie)) continue;
     const auto* raw = static_cast<const XIRawEvent*>(ev.xcookie.data);
-    if (ev.xcookie.evtype == XI_RawKeyPress && raw->detail >= 0 && raw->detail < 256) {
-      pressed_[static_cast<std::size_t>(raw->detail)] = true;
+    if (raw->detail >= 0 && raw->detail < 256) {
+      const auto code = static_cast<std::size_t>(raw->detail);
+      // A release whose press never came counts as the press: XWayland loses the first press
+      // after a keymap change, which a virtual keyboard makes before every key it sends.
+      if (ev.xcookie.evtype == XI_RawKeyPress || !down_[code]) pressed_[code] = true;
+      down_[code] = ev.xcookie.evtype == XI_RawKeyPress;
     }
     keymapFresh_ = false;
     XFreeEventData(d, &ev.xcookie);

@@ -39,6 +39,7 @@ class KeyState {
   int xiOpcode_ = -1;
   int xkbEvent_ = -1;  // the XKB extension's event code; -1 without it
   std::array<bool, 256> pressed_{};
+  std::array<bool, 256> down_{};  // by the raw events: pressed and not released since
   std::array<char, 32> keymap_{};
   bool keymapFresh_ = false;
   std::chrono::steady_clock::time_point keymapAt_;

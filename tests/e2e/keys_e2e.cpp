@@ -148,6 +148,30 @@ TEST_F(Keymap, TheKeyStateFindsKeysByKeysymInTheMappingOfTheMoment) {
   XCloseDisplay(xtest);
 }
 
+// Started with Enter still down (the Enter that started the program from a terminal): its
+// release is no press.
+TEST_F(Keymap, AKeyHeldFromBeforeTheKeyStateStartedIsNoPressWhenReleased) {
+  using namespace desktop;
+  Display* xtest = XOpenDisplay(nullptr);
+  ASSERT_NE(xtest, nullptr);
+  XTestFakeKeyEvent(xtest, 36, True, CurrentTime);
+  XSync(xtest, False);
+  qt::KeyState keys;
+  EXPECT_NE(keys.Read(kVkReturn) & 0x8000, 0);
+  XTestFakeKeyEvent(xtest, 36, False, CurrentTime);
+  XSync(xtest, False);
+  bool pressed = false;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::int16_t state = keys.Read(kVkReturn);
+        pressed = pressed || (state & 0x0001) != 0;
+        return (state & 0x8000) == 0;
+      },
+      3000));
+  EXPECT_FALSE(pressed) << "the release of a key held from before counted as a press";
+  XCloseDisplay(xtest);
+}
+
 TEST_F(Keymap, RoundsAfterKeymapsUploadedWhileTheGameRuns) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   ASSERT_TRUE(UploadPermutedKeymap());
