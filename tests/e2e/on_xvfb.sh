@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs a command on a private Xvfb of 1024 x 768: bare (no window manager), or under Openbox
-# with a tint2 panel along the bottom. --hidpi: a screen of 2048 x 1536 at 192 dpi (Xft.dpi in
-# the X resources, as a desktop at scale 2 sets it).
-#   on_xvfb.sh [--panel] [--hidpi] [--shots DIR] -- command...
+# Runs a command on a private Xvfb of 1024 x 768 (or --screen's size): bare (no window manager),
+# or under Openbox with a tint2 panel along the bottom. --dpi sets Xft.dpi in the X resources,
+# as a desktop at a scale of 2 (192) does.
+#   on_xvfb.sh [--panel] [--screen WxH] [--dpi N] [--shots DIR] -- command...
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 panel=0
@@ -11,7 +11,8 @@ dpi=
 while [ $# -gt 0 ]; do
   case "$1" in
     --panel) panel=1; shift ;;
-    --hidpi) size=2048x1536; dpi=192; shift ;;
+    --screen) size="$2"; shift 2 ;;
+    --dpi) dpi="$2"; shift 2 ;;
     --shots) export E2E_SHOTS="$2"; shift 2 ;;
     --) shift; break ;;
     *) break ;;
