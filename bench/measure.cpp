@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "bench/inside.h"
 #include "bench/observe.h"
 #include "bench/proc_stats.h"
 #include "tests/e2e/game_process.h"
@@ -76,8 +77,12 @@ Figures Measure(const Options& options) {
   e2e::GameProcess game;
 
   // Start-up: from exec to the mole's window on the screen.
+  // The game's own log of its passes, in its folder.
+  const std::string passLog = game.Folder() + "/passes.txt";
+  setenv("TASKMOLE_PASS_TRACE", passLog.c_str(), 1);
   const std::int64_t exec = NowNs();
   game.Start();
+  unsetenv("TASKMOLE_PASS_TRACE");
   const auto mapped = seen.WaitFor("frmMain", 0, WindowEvent::Map, 60000);
   if (!mapped) throw std::runtime_error("the mole's window never showed");
   f["startup_ms"] = Ms(mapped->ns - exec);
@@ -162,6 +167,7 @@ Figures Measure(const Options& options) {
     mostPasses = std::max(mostPasses, PassesBetween(moves, hit));
   if (!timed.empty()) f["hit_passes_max"] = mostPasses;
   PassFigures(moves, f);
+  InsideFigures(ReadPasses(passLog), moves, options.winePrefix.empty() ? 0 : RawClockOffsetNs(), f);
   if (auto kb = PeakRssKb(*pid)) f["rss_mb"] = static_cast<double>(*kb) / 1024.0;
   DumpEvents(seen, log, exec);
   return f;
