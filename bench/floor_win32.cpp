@@ -2,7 +2,7 @@
 // measure the Windows build under Wine against. A 30 x 29 popup tool window waits, risen and
 // focused, for Return (the prompt); then it drops below the bottom line and rises and falls one
 // pixel a pass, its region cut at the line, every 20 ms on absolute deadlines of the
-// performance counter.
+// performance counter, letting its messages run once a pass.
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <mmsystem.h>
@@ -66,17 +66,29 @@ std::int64_t Counter() {
   return now.QuadPart;
 }
 
-// Lets messages run until the counter reaches the deadline, on a waitable timer for each wait.
-void WaitUntil(HANDLE timer, std::int64_t deadline, std::int64_t hz) {
-  for (;;) {
-    Pump();
-    const std::int64_t left = deadline - Counter();
-    if (left <= 0) return;
-    LARGE_INTEGER due{};
-    due.QuadPart = -(left * 10000000 / hz);  // relative, in 100 ns
-    if (due.QuadPart == 0) return;
-    SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
-    MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+using DelayFn = LONG(WINAPI*)(BOOLEAN alertable, LARGE_INTEGER* interval);
+
+// Under Wine, ntdll's delay sleeps in the process to the microsecond, where a timer object is
+// the Wine server's, to the millisecond and at server calls' cost: the game sleeps on the same.
+// Elsewhere Sleep, to the millisecond.
+DelayFn Delay() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return nullptr;
+  const auto any = reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtDelayExecution"));
+  return reinterpret_cast<DelayFn>(any);
+}
+
+// Lets the messages there are run, then sleeps until the counter reaches the deadline.
+void WaitUntil(DelayFn delay, std::int64_t deadline, std::int64_t hz) {
+  Pump();
+  const std::int64_t left = deadline - Counter();
+  if (left <= 0) return;
+  LARGE_INTEGER due{};
+  due.QuadPart = -(left * 10000000 / hz);  // relative, in 100 ns
+  if (delay != nullptr) {
+    delay(FALSE, &due);
+  } else {
+    Sleep(static_cast<DWORD>(left * 1000 / hz));
   }
 }
 
@@ -86,9 +98,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   timeBeginPeriod(1);
   LARGE_INTEGER hz{};
   QueryPerformanceFrequency(&hz);
-  constexpr DWORD kHighResolution = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-  HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS);
-  if (timer == nullptr) timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
+  const DelayFn delay = Delay();
 
   WNDCLASSW wc{};
   wc.lpfnWndProc = FloorProc;
@@ -135,7 +145,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     rise.Step();
     SetWindowRgn(hwnd, Outline(rise.RowsShown(previous)), TRUE);
     SetWindowPos(hwnd, nullptr, fl::kLeft, rise.Top(), 0, 0, kMove);
-    WaitUntil(timer, deadline, hz.QuadPart);
+    WaitUntil(delay, deadline, hz.QuadPart);
     // Held up for more than a pass (the machine, not the program): on from now, no rush.
     if (Counter() - deadline > pass) deadline = Counter();
   }
