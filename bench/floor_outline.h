@@ -35,24 +35,35 @@ inline int CutOutline(int rows, Box* out) {
 }
 
 // The window's top in each pass: from the bottom line up to fully risen and back down, again
-// and again, one pixel a pass.
+// and again, one pixel a pass. Each move is shaped as the game's: the outline cut for both
+// places first, then for the new one; an outline the window has already is not sent again.
 class Rise {
  public:
   explicit Rise(int bottomLine) : bottom_(bottomLine), y_(bottomLine) {}
   int Top() const { return y_; }
-  // Rows that show at the place before the step and after it: none below the line at either.
-  int RowsShown(int previousTop) const {
-    const int lower = previousTop > y_ ? previousTop : y_;
-    return bottom_ - lower;
-  }
   void Step() {
+    previous_ = y_;
     y_ += dy_;
     if (y_ <= bottom_ - kHeight) dy_ = 1;
     if (y_ >= bottom_) dy_ = -1;
   }
+  // The rows to show before the move (none below the line at either place) and after it, or
+  // -1 where the outline would not change.
+  int RowsBeforeMove() { return Change(bottom_ - (previous_ > y_ ? previous_ : y_)); }
+  int RowsAfterMove() { return Change(bottom_ - y_); }
 
  private:
-  int bottom_, y_, dy_ = -1;
+  // The outline's rows stop above the window's bottom: more rows than that show the same.
+  static constexpr int kOutlineRows = kOutline[kOutlineBoxes - 1].bottom;
+  int Change(int rows) {
+    if (rows > kOutlineRows) rows = kOutlineRows;
+    if (rows < 0) rows = 0;
+    if (rows == shown_) return -1;
+    shown_ = rows;
+    return rows;
+  }
+  int bottom_, y_, previous_ = 0, dy_ = -1;
+  int shown_ = -1;
 };
 
 }  // namespace bench::floor

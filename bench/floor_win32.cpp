@@ -135,16 +135,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   fl::Rise rise(bottom);
   constexpr UINT kMove = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
-  SetWindowRgn(hwnd, Outline(0), TRUE);
+  SetWindowRgn(hwnd, Outline(rise.RowsAfterMove()), TRUE);
   SetWindowPos(hwnd, nullptr, fl::kLeft, rise.Top(), 0, 0, kMove);
   const std::int64_t pass = hz.QuadPart * fl::kPassMs / 1000;
   std::int64_t deadline = Counter();
   for (;;) {
     deadline += pass;
-    const int previous = rise.Top();
     rise.Step();
-    SetWindowRgn(hwnd, Outline(rise.RowsShown(previous)), TRUE);
+    if (const int rows = rise.RowsBeforeMove(); rows >= 0) SetWindowRgn(hwnd, Outline(rows), TRUE);
     SetWindowPos(hwnd, nullptr, fl::kLeft, rise.Top(), 0, 0, kMove);
+    if (const int rows = rise.RowsAfterMove(); rows >= 0) SetWindowRgn(hwnd, Outline(rows), TRUE);
     WaitUntil(delay, deadline, hz.QuadPart);
     // Held up for more than a pass (the machine, not the program): on from now, no rush.
     if (Counter() - deadline > pass) deadline = Counter();

@@ -118,16 +118,16 @@ int main() {
   }
 
   fl::Rise rise(bottom);
-  SetOutline(f, 0);
+  SetOutline(f, rise.RowsAfterMove());
   XMoveWindow(d, f.w, fl::kLeft, rise.Top());
   XFlush(d);
   std::int64_t deadline = NowNs();
   for (;;) {
     deadline += fl::kPassMs * kNsPerMs;
-    const int previous = rise.Top();
     rise.Step();
-    SetOutline(f, rise.RowsShown(previous));
+    if (const int rows = rise.RowsBeforeMove(); rows >= 0) SetOutline(f, rows);
     XMoveWindow(d, f.w, fl::kLeft, rise.Top());
+    if (const int rows = rise.RowsAfterMove(); rows >= 0) SetOutline(f, rows);
     XFlush(d);
     WaitUntil(f, deadline);
     // Held up for more than a pass (the machine, not the program): on from now, no rush.
