@@ -51,7 +51,7 @@ HWND Win32Desktop::HwndOf(WindowId w) const {
 WindowId Win32Desktop::CreateWindow(const WindowSpec& spec) {
   const WindowId id = nextId_++;
   const HWND parent = spec.style == WindowStyle::Child ? HwndOf(spec.parent) : nullptr;
-  const HWND owner = spec.style == WindowStyle::FixedDialog ? owner_ : nullptr;
+  const HWND owner = spec.style != WindowStyle::Child ? owner_ : nullptr;
   windows_[id] = std::make_unique<NativeWindow>(*this, id, spec, parent, owner);
   return id;
 }
@@ -211,14 +211,16 @@ void Win32Desktop::Refocus() {
   PassKeyboardOn(0, true);
 }
 
-void Win32Desktop::PassKeyboardOn(WindowId from, bool afresh) {
+HWND Win32Desktop::ShownLast(WindowId except) const {
   for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
-    NativeWindow* win = *it != from ? Find(*it) : nullptr;
-    if (win != nullptr && win->Seen()) {
-      TakeKeyboard(win->Hwnd(), afresh);
-      return;
-    }
+    NativeWindow* win = *it != except ? Find(*it) : nullptr;
+    if (win != nullptr && win->Seen()) return win->Hwnd();
   }
+  return nullptr;
+}
+
+void Win32Desktop::PassKeyboardOn(WindowId from, bool afresh) {
+  if (HWND hwnd = ShownLast(from)) TakeKeyboard(hwnd, afresh);
 }
 
 void TakeKeyboard(HWND hwnd, bool afresh) {

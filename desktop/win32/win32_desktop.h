@@ -61,6 +61,8 @@ class Win32Desktop final : public Platform {
   void ArmRefocus();
   // To the game's window shown last that the player can see, other than this one.
   void PassKeyboardOn(WindowId from, bool afresh = false);
+  // The game's top-level window shown last that the player can see, other than this one.
+  HWND ShownLast(WindowId except) const;
   // The submenu about to open, from WM_INITMENUPOPUP.
   void MenuOpening(HMENU menu);
   // The screen's measures. Under Wine each question about them costs server calls, and every
