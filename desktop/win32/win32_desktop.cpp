@@ -51,6 +51,9 @@ HWND Win32Desktop::HwndOf(WindowId w) const {
 WindowId Win32Desktop::CreateWindow(const WindowSpec& spec) {
   const WindowId id = nextId_++;
   const HWND parent = spec.style == WindowStyle::Child ? HwndOf(spec.parent) : nullptr;
+  // Every form is owned by the hidden window, so none is in the taskbar. Under a Wine whose
+  // window manager controls the windows, an owned pop-up also becomes a dialog there, which the
+  // manager gives the keyboard: a window kept out of the taskbar and of no type, Openbox never.
   const HWND owner = spec.style != WindowStyle::Child ? owner_ : nullptr;
   windows_[id] = std::make_unique<NativeWindow>(*this, id, spec, parent, owner);
   return id;

@@ -95,7 +95,7 @@ class Win32Desktop final : public Platform {
   void Refocus();
 
   HINSTANCE instance_;
-  HWND owner_ = nullptr;  // hidden: owns the dialogs, so that none of them is in the taskbar
+  HWND owner_ = nullptr;  // hidden: owns the forms, so that none of them is in the taskbar
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
   std::map<WindowId, Button> buttons_;
   std::vector<std::unique_ptr<NativeWindow>> retired_;

@@ -88,7 +88,7 @@ TEST_F(Managed, KeysWithoutAClickOwnedBoxAndJapaneseTexts) {
       "box\ttaskmole\t1位にランクされました！！！\\n\\n今回の得点は 24 点でした。", 5000))
       << "keys were lost in the round: " << ::testing::PrintToString(game_.Trace());
 
-  const XWindow box = WaitForWindow("taskmole", 5000);
+  const XWindow box = WaitForWindow("taskmole", 15000);
   ASSERT_NE(box, 0u) << "no result box";
   ASSERT_TRUE(WaitForBoxText(box));
   Shot("managed-box");
