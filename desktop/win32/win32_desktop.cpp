@@ -96,7 +96,15 @@ void Win32Desktop::Show(WindowId w) {
     ShowWindow(win->Hwnd(), SW_SHOWNA);
     return;
   }
-  win->ShowActive();
+  // A borderless form leaves the keyboard where it is when a window of the game the player can
+  // see has it already. Under Wine every window that is activated is handed to the window
+  // manager, if it controls the windows, and a moving window it manages lags and jitters.
+  const HWND foreground = GetForegroundWindow();
+  if (win->Style() == WindowStyle::Borderless && foreground != win->Hwnd() && IsSeen(foreground)) {
+    ShowWindow(win->Hwnd(), SW_SHOWNA);
+  } else {
+    win->ShowActive();
+  }
   shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
   shown_.push_back(w);
 }
@@ -184,6 +192,13 @@ void Win32Desktop::ProcessPendingEvents() {
     Dispatch(msg);
   }
   Refocus();
+}
+
+bool Win32Desktop::IsSeen(HWND hwnd) const {
+  for (const auto& [id, win] : windows_) {
+    if (win->Hwnd() == hwnd) return hwnd != nullptr && win->Seen();
+  }
+  return false;
 }
 
 bool Win32Desktop::IsOurs(HWND hwnd) const {

@@ -63,6 +63,7 @@ class Win32Desktop final : public Platform {
   void PassKeyboardOn(WindowId from, bool afresh = false);
   // The game's top-level window shown last that the player can see, other than this one.
   HWND ShownLast(WindowId except) const;
+  bool IsSeen(HWND hwnd) const;  // a window of the game, shown and at least partly on the screen
   // The submenu about to open, from WM_INITMENUPOPUP.
   void MenuOpening(HMENU menu);
   // The screen's measures. Under Wine each question about them costs server calls, and every
