@@ -73,7 +73,10 @@ HWND Win32Desktop::HwndOf(WindowId w) const {
 WindowId Win32Desktop::CreateWindow(const WindowSpec& spec) {
   const WindowId id = nextId_++;
   const HWND parent = spec.style == WindowStyle::Child ? HwndOf(spec.parent) : nullptr;
-  const HWND owner = spec.style == WindowStyle::FixedDialog ? owner_ : nullptr;
+  // Every form is owned by the hidden window, so none is in the taskbar. Under a Wine whose
+  // window manager controls the windows, an owned pop-up also becomes a dialog there, which the
+  // manager gives the keyboard: a window kept out of the taskbar and of no type, Openbox never.
+  const HWND owner = spec.style != WindowStyle::Child ? owner_ : nullptr;
   windows_[id] = std::make_unique<NativeWindow>(*this, id, spec, parent, owner);
   return id;
 }
@@ -115,7 +118,15 @@ void Win32Desktop::Show(WindowId w) {
     ShowWindow(win->Hwnd(), SW_SHOWNA);
     return;
   }
-  win->ShowActive();
+  // A borderless form leaves the keyboard where it is when a window of the game the player can
+  // see has it already. Under Wine every window that is activated is handed to the window
+  // manager, if it controls the windows, and a moving window it manages lags and jitters.
+  const HWND foreground = GetForegroundWindow();
+  if (win->Style() == WindowStyle::Borderless && foreground != win->Hwnd() && IsSeen(foreground)) {
+    ShowWindow(win->Hwnd(), SW_SHOWNA);
+  } else {
+    win->ShowActive();
+  }
   shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
   shown_.push_back(w);
 }
@@ -205,6 +216,13 @@ void Win32Desktop::ProcessPendingEvents() {
   Refocus();
 }
 
+bool Win32Desktop::IsSeen(HWND hwnd) const {
+  for (const auto& [id, win] : windows_) {
+    if (win->Hwnd() == hwnd) return hwnd != nullptr && win->Seen();
+  }
+  return false;
+}
+
 bool Win32Desktop::IsOurs(HWND hwnd) const {
   if (hwnd == nullptr) return false;
   for (const auto& [id, win] : windows_) {
@@ -233,14 +251,16 @@ void Win32Desktop::Refocus() {
   PassKeyboardOn(0, true);
 }
 
-void Win32Desktop::PassKeyboardOn(WindowId from, bool afresh) {
+HWND Win32Desktop::ShownLast(WindowId except) const {
   for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
-    NativeWindow* win = *it != from ? Find(*it) : nullptr;
-    if (win != nullptr && win->Seen()) {
-      TakeKeyboard(win->Hwnd(), afresh);
-      return;
-    }
+    NativeWindow* win = *it != except ? Find(*it) : nullptr;
+    if (win != nullptr && win->Seen()) return win->Hwnd();
   }
+  return nullptr;
+}
+
+void Win32Desktop::PassKeyboardOn(WindowId from, bool afresh) {
+  if (HWND hwnd = ShownLast(from)) TakeKeyboard(hwnd, afresh);
 }
 
 void TakeKeyboard(HWND hwnd, bool afresh) {
