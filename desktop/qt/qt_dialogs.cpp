@@ -87,7 +87,7 @@ void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
   if (to == nullptr) return;
   TakeFocus(display_, to->winId());
   // A window manager hands the focus on once it has seen the window that had it go, which may
-  // be after this: taken back once more if it leaves the game in the moment after.
+  // be after this: taken back once more if it leaves the game in the two seconds after.
   auto* watch = new QObject(to);
   QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch,
                    [this, watch, back = QPointer<QWidget>(to)](QWindow* now) {
@@ -95,7 +95,7 @@ void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
                      TakeFocus(display_, back->winId());
                      watch->deleteLater();
                    });
-  QTimer::singleShot(1000, watch, &QObject::deleteLater);
+  QTimer::singleShot(2000, watch, &QObject::deleteLater);
 }
 
 int QtDesktop::PopupMenu(WindowId, MenuItem& root,
