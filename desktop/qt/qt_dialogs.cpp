@@ -102,7 +102,7 @@ int QtDesktop::PopupMenu(WindowId, MenuItem& root,
                          const std::function<void(MenuItem& submenu)>& aboutToOpen) {
   const QPointer<QWidget> before = QApplication::activeWindow();
   QMenu menu;
-  menu.setFont(ToQFont(Font{}));
+  menu.setFont(ControlFont());
   Build(menu, root, aboutToOpen);
   const QAction* chosen = menu.exec(QCursor::pos());
   GiveKeysBack(before);
@@ -113,7 +113,7 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   QString body = Q(text);
   body.replace("\r\n", "\n");
   QMessageBox box(QMessageBox::NoIcon, Q(title), body, QMessageBox::Ok);
-  box.setFont(ToQFont(Font{}));
+  box.setFont(ControlFont());
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
   box.winId();
   MarkOutOfTaskList(display_, box.winId());

@@ -13,6 +13,28 @@
 
 namespace desktop::win32 {
 
+namespace {
+
+// ntdll's delay, in 100 ns units, negative for relative.
+using DelayFn = LONG(WINAPI*)(BOOLEAN alertable, LARGE_INTEGER* interval);
+
+// Under Wine a wait on a timer object is the Wine server's: it wakes a millisecond late at
+// times (the pass then begins a tick late and lasts 21 ms) and costs server calls each pass.
+// Wine's own delay sleeps in the process, to the microsecond. On Windows, nullptr: there the
+// high-resolution timer is precise.
+DelayFn WineDelay() {
+  static const DelayFn delay = []() -> DelayFn {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return nullptr;
+    // Through void (*)(), the one function type that converts to any other without a warning.
+    const auto any = reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtDelayExecution"));
+    return reinterpret_cast<DelayFn>(any);
+  }();
+  return delay;
+}
+
+}  // namespace
+
 Win32Desktop::Win32Desktop(HINSTANCE instance) : instance_(instance) {
   NativeWindow::RegisterClass(instance_);
   owner_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"taskmole", WS_POPUP, 0, 0, 0, 0, nullptr,
@@ -261,7 +283,10 @@ void Win32Desktop::SleepUntil(std::uint32_t tick) {
   const std::int64_t waitUs = static_cast<std::int64_t>(left) * 1000 - now % 1000;
   LARGE_INTEGER due{};
   due.QuadPart = -waitUs * 10;  // relative, in 100 ns
-  if (preciseTimer_ && SetWaitableTimer(preciseTimer_.get(), &due, 0, nullptr, nullptr, FALSE)) {
+  if (const DelayFn delay = WineDelay()) {
+    delay(FALSE, &due);
+  } else if (preciseTimer_ &&
+             SetWaitableTimer(preciseTimer_.get(), &due, 0, nullptr, nullptr, FALSE)) {
     WaitForSingleObject(preciseTimer_.get(), INFINITE);
   } else {
     ::Sleep(static_cast<DWORD>((waitUs + 999) / 1000));

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Runs a command on a private Xvfb of 1024 x 768: bare (no window manager), under Openbox
-# with a tint2 panel along the bottom, or under xfwm4 with an xfce4-panel along the bottom.
-#   on_xvfb.sh [--panel | --xfce] [--shots DIR] -- command...
+# Runs a command on a private Xvfb of 1024 x 768 (or --screen's size): bare (no window manager),
+# under Openbox with a tint2 panel along the bottom, or under xfwm4 with an xfce4-panel along the
+# bottom. --dpi sets Xft.dpi in the X resources, as a desktop at a scale of 2 (192) does.
+#   on_xvfb.sh [--panel | --xfce] [--screen WxH] [--dpi N] [--shots DIR] -- command...
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 panel=0
 xfce=0
+size=1024x768
+dpi=
 while [ $# -gt 0 ]; do
   case "$1" in
     --panel) panel=1; shift ;;
     --xfce) xfce=1; shift ;;
+    --screen) size="$2"; shift 2 ;;
+    --dpi) dpi="$2"; shift 2 ;;
     --shots) export E2E_SHOTS="$2"; shift 2 ;;
     --) shift; break ;;
     *) break ;;
@@ -33,7 +38,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
@@ -42,6 +47,9 @@ export XDG_RUNTIME_DIR="$work"
 unset WAYLAND_DISPLAY
 # A desktop colour, so that screenshots show what the game draws and what it leaves alone.
 xsetroot -solid "#3a6ea5" 2>/dev/null || true
+if [ -n "$dpi" ]; then
+  echo "Xft.dpi: $dpi" | xrdb -merge
+fi
 
 if [ "$panel" = 1 ]; then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -55,7 +63,7 @@ if [ "$panel" = 1 ]; then
   # The panel is up once the window manager has taken its strut off the work area.
   for _ in $(seq 300); do
     area="$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \(.*\)/\1/p' | cut -d, -f4)"
-    [ -n "$area" ] && [ "${area// /}" -lt 768 ] && break
+    [ -n "$area" ] && [ "${area// /}" -lt "${size#*x}" ] && break
     sleep 0.1
   done
 fi
@@ -78,7 +86,7 @@ if [ "$xfce" = 1 ]; then
   pids+=($!)
   for _ in $(seq 300); do
     area="$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \(.*\)/\1/p' | cut -d, -f4)"
-    [ -n "$area" ] && [ "${area// /}" -lt 768 ] && break
+    [ -n "$area" ] && [ "${area// /}" -lt "${size#*x}" ] && break
     sleep 0.1
   done
 fi
