@@ -289,6 +289,34 @@ void XClient::RequestClose(XWindow w) const {
   XFlush(display_);
 }
 
+std::string XClient::WindowManager() const {
+  const Property p = Read(Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  return p.format == 32 && p.count == 1 ? Title(static_cast<XWindow>(p.Longs()[0])) : "";
+}
+
+void XClient::Iconify(XWindow w) const {
+  XIconifyWindow(display_, w, DefaultScreen(display_));
+  XFlush(display_);
+}
+
+long XClient::WmState(XWindow w) const {
+  const Atom state = XInternAtom(display_, "WM_STATE", False);
+  const Property p = Read(w, "WM_STATE", state);
+  return p.format == 32 && p.count >= 1 ? p.Longs()[0] : 0;
+}
+
+void XClient::WatchProperties(XWindow w) {
+  XSelectInput(display_, w, PropertyChangeMask);
+  XSync(display_, False);
+}
+
+int XClient::PropertyChanges(XWindow w, const char* property) {
+  XEvent ev;
+  while (XCheckTypedWindowEvent(display_, w, PropertyNotify, &ev))
+    ++propertyChanges_[{w, ev.xproperty.atom}];
+  return propertyChanges_[{w, XInternAtom(display_, property, False)}];
+}
+
 void XClient::Sync() const {
   XSync(display_, False);
 }

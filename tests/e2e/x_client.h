@@ -3,6 +3,7 @@
 // pixels on the screen, the focus, and XTEST keys and clicks, as a player's desktop sees them.
 #include <QImage>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,7 @@ class XClient {
   std::vector<Rect> Shape(XWindow w, bool input = false) const;
   XWindow Focus() const;
   std::vector<XWindow> ClientList() const;  // the window manager's managed windows
+  std::string WindowManager() const;        // its name; empty, bare
   std::vector<std::string> AtomList(XWindow w, const char* property) const;
   XWindow TransientFor(XWindow w) const;  // WM_TRANSIENT_FOR: the window it belongs to, or 0
   std::vector<long> Cardinals(XWindow w, const char* property) const;
@@ -66,6 +68,14 @@ class XClient {
   void Click(int button, int x, int y) const;
   // What a close box does: WM_DELETE_WINDOW to the window.
   void RequestClose(XWindow w) const;
+  // What a pager or a script does to minimise a window: WM_CHANGE_STATE to the root.
+  void Iconify(XWindow w) const;
+  // WM_STATE: 1 normal, 3 iconic; 0 withdrawn or never managed.
+  long WmState(XWindow w) const;
+  // From now on, changes of the window's properties are counted: what a window manager did to
+  // it, however briefly.
+  void WatchProperties(XWindow w);
+  int PropertyChanges(XWindow w, const char* property);
   void Sync() const;
 
   // The resources (windows, pixmaps, graphics contexts, fonts ...) that the X clients of a
@@ -83,6 +93,7 @@ class XClient {
   Property Read(XWindow w, const char* name, unsigned long type) const;
 
   Display* display_;
+  std::map<std::pair<XWindow, unsigned long>, int> propertyChanges_;
 };
 
 }  // namespace e2e
