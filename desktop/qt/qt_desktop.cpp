@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -155,10 +156,16 @@ WindowId QtDesktop::CreateButton(WindowId parent, const Rect& r, std::string_vie
   return id;
 }
 
-void QtDesktop::RunModal(WindowId, const std::function<bool()>& stillOpen) {
+void QtDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOpen) {
+  QPointer<QWidget> before = QApplication::activeWindow();
+  if (NativeWindow* win = Find(dialog)) {
+    if (before == win) before = nullptr;
+    KeepReachable(*win);
+  }
   while (stillOpen()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
+  GiveKeysBack(before);
 }
 
 void QtDesktop::ProcessPendingEvents() {

@@ -63,6 +63,11 @@ class QtDesktop final : public Platform {
 
  private:
   NativeWindow* Find(WindowId w) const;
+  // A dialog or box the game waits on is shown again when a window manager minimises it.
+  static void KeepReachable(QWidget& modal);
+  // Where the keyboard goes back to once a menu, box or dialog is gone: the game window that
+  // had it, else one the game shows.
+  void GiveKeysBack(const QPointer<QWidget>& before);
 
   Display* display_ = nullptr;  // Qt's own connection
   KeyState keys_;

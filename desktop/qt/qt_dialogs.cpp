@@ -1,12 +1,17 @@
 // The pop-up menu and the message box of the Linux desktop.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 #include <string>
 
 #include "desktop/qt/image_canvas.h"
+#include "desktop/qt/native_window.h"
 #include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/x11_window.h"
 
@@ -41,14 +46,66 @@ void Build(QMenu& menu, MenuItem& tree, const std::function<void(MenuItem&)>& ab
   }
 }
 
+// Minimised by a pager or a script, where the frame offers no such thing, a window the game
+// waits on would leave the player nothing to reach: it comes back at once, as on Windows,
+// where such a window cannot be minimised.
+class ShownAgainWhenMinimised final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::WindowStateChange && w != nullptr && w->isMinimized()) {
+      // Not from inside the window's own state change.
+      QTimer::singleShot(0, w, [w] {
+        w->showNormal();
+        w->raise();
+        w->activateWindow();
+      });
+    }
+    return false;
+  }
+};
+
 }  // namespace
+
+void QtDesktop::KeepReachable(QWidget& modal) {
+  modal.installEventFilter(new ShownAgainWhenMinimised(&modal));
+}
+
+void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
+  // No window manager gives the keyboard back to an unmanaged window: bare, it stays on the
+  // root once a menu or a dialog is gone, and a window manager gives it to a window of another
+  // program, or to none.
+  QWidget* to = before != nullptr && before->isVisible() ? before.data() : nullptr;
+  for (auto it = windows_.begin(); to == nullptr && it != windows_.end(); ++it) {
+    const auto* win = dynamic_cast<NativeWindow*>(it->second.data());
+    if (win != nullptr && win->Style() == WindowStyle::Borderless && win->isVisible())
+      to = it->second.data();
+  }
+  if (to == nullptr) return;
+  TakeFocus(display_, to->winId());
+  // A window manager hands the focus on once it has seen the window that had it go, which may
+  // be after this: taken back once more if it leaves the game in the two seconds after.
+  auto* watch = new QObject(to);
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch,
+                   [this, watch, back = QPointer<QWidget>(to)](QWindow* now) {
+                     if (now != nullptr || back == nullptr || !back->isVisible()) return;
+                     TakeFocus(display_, back->winId());
+                     watch->deleteLater();
+                   });
+  QTimer::singleShot(2000, watch, &QObject::deleteLater);
+}
 
 int QtDesktop::PopupMenu(WindowId, MenuItem& root,
                          const std::function<void(MenuItem& submenu)>& aboutToOpen) {
+  const QPointer<QWidget> before = QApplication::activeWindow();
   QMenu menu;
   menu.setFont(ControlFont());
   Build(menu, root, aboutToOpen);
   const QAction* chosen = menu.exec(QCursor::pos());
+  GiveKeysBack(before);
   return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
@@ -60,7 +117,11 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
   box.winId();
   MarkOutOfTaskList(display_, box.winId());
+  MarkFixedDialog(display_, box.winId());
+  KeepReachable(box);
+  const QPointer<QWidget> before = QApplication::activeWindow();
   box.exec();
+  GiveKeysBack(before);
 }
 
 }  // namespace desktop::qt

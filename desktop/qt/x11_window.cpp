@@ -49,6 +49,11 @@ void MarkFixedDialog(Display* display, unsigned long window) {
   XFlush(display);
 }
 
+void TakeFocus(Display* display, unsigned long window) {
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XFlush(display);
+}
+
 void Flush(Display* display) {
   XFlush(display);
 }

@@ -19,8 +19,16 @@ void SetShape(Display* display, unsigned long window,
 void MarkOutOfTaskList(Display* display, unsigned long window);
 
 // A dialog that can be moved and closed, and nothing else: no resizing, no minimise or
-// maximise buttons.
+// maximise buttons where the window manager takes Motif hints (xfwm4 does). Its type stays a
+// dialog: Openbox offers minimise on a dialog whatever the hints say, and on a utility window
+// too; the types it refuses minimise (toolbar, menu) would tell every window manager that the
+// window is something it is not. Minimised anyway, the game shows it again.
 void MarkFixedDialog(Display* display, unsigned long window);
+
+// Gives the keyboard focus to an unmanaged window now, whatever focus change the server has seen
+// last: Qt asks with the time of the last event it read, which loses to a window manager that
+// moved the focus since.
+void TakeFocus(Display* display, unsigned long window);
 
 // Sends what is queued on the connection.
 void Flush(Display* display);

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb of 1024 x 768 (or --screen's size): bare (no window manager),
-# or under Openbox with a tint2 panel along the bottom. --dpi sets Xft.dpi in the X resources,
-# as a desktop at a scale of 2 (192) does.
-#   on_xvfb.sh [--panel] [--screen WxH] [--dpi N] [--shots DIR] -- command...
+# under Openbox with a tint2 panel along the bottom, or under xfwm4 with an xfce4-panel along the
+# bottom. --dpi sets Xft.dpi in the X resources, as a desktop at a scale of 2 (192) does.
+#   on_xvfb.sh [--panel | --xfce] [--screen WxH] [--dpi N] [--shots DIR] -- command...
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 panel=0
+xfce=0
 size=1024x768
 dpi=
 while [ $# -gt 0 ]; do
   case "$1" in
     --panel) panel=1; shift ;;
+    --xfce) xfce=1; shift ;;
     --screen) size="$2"; shift 2 ;;
     --dpi) dpi="$2"; shift 2 ;;
     --shots) export E2E_SHOTS="$2"; shift 2 ;;
@@ -59,6 +61,29 @@ if [ "$panel" = 1 ]; then
   tint2 -c "$here/tint2rc" >"$work/tint2.log" 2>&1 &
   pids+=($!)
   # The panel is up once the window manager has taken its strut off the work area.
+  for _ in $(seq 300); do
+    area="$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \(.*\)/\1/p' | cut -d, -f4)"
+    [ -n "$area" ] && [ "${area// /}" -lt "${size#*x}" ] && break
+    sleep 0.1
+  done
+fi
+
+if [ "$xfce" = 1 ]; then
+  # Xfce keeps its settings behind D-Bus: a session bus and a settings folder of the run's own
+  # (the bus starts the settings daemon, with its environment); no accessibility bus.
+  export XDG_CONFIG_HOME="$work/config" NO_AT_BRIDGE=1
+  mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+  cp "$here/xfce4-panel.xml" "$here/xfwm4.xml" "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/"
+  eval "$(dbus-launch --sh-syntax)"
+  pids+=("$DBUS_SESSION_BUS_PID")
+  xfwm4 --sm-client-disable >"$work/xfwm4.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  xfce4-panel --disable-wm-check --sm-client-disable >"$work/xfce4-panel.log" 2>&1 &
+  pids+=($!)
   for _ in $(seq 300); do
     area="$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \(.*\)/\1/p' | cut -d, -f4)"
     [ -n "$area" ] && [ "${area// /}" -lt "${size#*x}" ] && break

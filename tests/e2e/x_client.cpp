@@ -123,6 +123,28 @@ std::vector<XWindow> XClient::Children(XWindow w) const {
   return out;
 }
 
+XWindow XClient::TopLevel(XWindow w) const {
+  for (;;) {
+    Window root = 0, parent = 0;
+    Window* kids = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(display_, w, &root, &parent, &kids, &n) == 0) return w;
+    XPtr<Window> owned(kids);
+    if (parent == root || parent == 0) return w;
+    w = parent;
+  }
+}
+
+std::string XClient::ClientTitle(XWindow w) const {
+  std::string title = Title(w);
+  // A window manager's frame has no title of its own; the window it holds has.
+  for (XWindow c : title.empty() ? Children(w) : std::vector<XWindow>{}) {
+    title = Title(c);
+    if (!title.empty()) break;
+  }
+  return title;
+}
+
 bool XClient::Viewable(XWindow w) const {
   XWindowAttributes a{};
   return XGetWindowAttributes(display_, w, &a) != 0 && a.map_state == IsViewable;
@@ -195,6 +217,11 @@ std::vector<std::string> XClient::AtomList(XWindow w, const char* property) cons
     out.emplace_back(name ? name.get() : "");
   }
   return out;
+}
+
+XWindow XClient::TransientFor(XWindow w) const {
+  Window owner = 0;
+  return XGetTransientForHint(display_, w, &owner) != 0 ? owner : 0;
 }
 
 std::vector<long> XClient::Cardinals(XWindow w, const char* property) const {
@@ -278,6 +305,34 @@ void XClient::RequestClose(XWindow w) const {
   ev.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, w, False, NoEventMask, &ev);
   XFlush(display_);
+}
+
+std::string XClient::WindowManager() const {
+  const Property p = Read(Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  return p.format == 32 && p.count == 1 ? Title(static_cast<XWindow>(p.Longs()[0])) : "";
+}
+
+void XClient::Iconify(XWindow w) const {
+  XIconifyWindow(display_, w, DefaultScreen(display_));
+  XFlush(display_);
+}
+
+long XClient::WmState(XWindow w) const {
+  const Atom state = XInternAtom(display_, "WM_STATE", False);
+  const Property p = Read(w, "WM_STATE", state);
+  return p.format == 32 && p.count >= 1 ? p.Longs()[0] : 0;
+}
+
+void XClient::WatchProperties(XWindow w) {
+  XSelectInput(display_, w, PropertyChangeMask);
+  XSync(display_, False);
+}
+
+int XClient::PropertyChanges(XWindow w, const char* property) {
+  XEvent ev;
+  while (XCheckTypedWindowEvent(display_, w, PropertyNotify, &ev))
+    ++propertyChanges_[{w, ev.xproperty.atom}];
+  return propertyChanges_[{w, XInternAtom(display_, property, False)}];
 }
 
 void XClient::Sync() const {

@@ -3,6 +3,7 @@
 // pixels on the screen, the focus, and XTEST keys and clicks, as a player's desktop sees them.
 #include <QImage>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ class XClient {
   std::optional<XWindow> FindOne(std::string_view title) const;
   std::vector<XWindow> Children(XWindow w) const;
   std::string Title(XWindow w) const;
+  // The child of the root that holds the window: a window manager's frame, or the window itself.
+  XWindow TopLevel(XWindow w) const;
+  // The title of a window, or of the window in it when it is a window manager's frame.
+  std::string ClientTitle(XWindow w) const;
   bool Viewable(XWindow w) const;
   bool OverrideRedirect(XWindow w) const;
   Rect Geometry(XWindow w) const;  // in root coordinates
@@ -46,7 +51,9 @@ class XClient {
   std::vector<Rect> Shape(XWindow w, bool input = false) const;
   XWindow Focus() const;
   std::vector<XWindow> ClientList() const;  // the window manager's managed windows
+  std::string WindowManager() const;        // its name; empty, bare
   std::vector<std::string> AtomList(XWindow w, const char* property) const;
+  XWindow TransientFor(XWindow w) const;  // WM_TRANSIENT_FOR: the window it belongs to, or 0
   std::vector<long> Cardinals(XWindow w, const char* property) const;
   // WM_NORMAL_HINTS: the smallest and largest size the window allows, when it says so.
   std::optional<std::pair<Rect, Rect>> SizeLimits(XWindow w) const;
@@ -61,6 +68,14 @@ class XClient {
   void Click(int button, int x, int y) const;
   // What a close box does: WM_DELETE_WINDOW to the window.
   void RequestClose(XWindow w) const;
+  // What a pager or a script does to minimise a window: WM_CHANGE_STATE to the root.
+  void Iconify(XWindow w) const;
+  // WM_STATE: 1 normal, 3 iconic; 0 withdrawn or never managed.
+  long WmState(XWindow w) const;
+  // From now on, changes of the window's properties are counted: what a window manager did to
+  // it, however briefly.
+  void WatchProperties(XWindow w);
+  int PropertyChanges(XWindow w, const char* property);
   void Sync() const;
 
   // The resources (windows, pixmaps, graphics contexts, fonts ...) that the X clients of a
@@ -78,6 +93,7 @@ class XClient {
   Property Read(XWindow w, const char* name, unsigned long type) const;
 
   Display* display_;
+  std::map<std::pair<XWindow, unsigned long>, int> propertyChanges_;
 };
 
 }  // namespace e2e
