@@ -9,6 +9,7 @@
 
 #include "desktop/platform.h"
 #include "desktop/qt/key_state.h"
+#include "desktop/qt/work_area.h"
 
 using Display = struct _XDisplay;
 
@@ -58,6 +59,10 @@ class QtDesktop final : public Platform {
 
  private:
   NativeWindow* Find(WindowId w) const;
+  const std::optional<PrimaryMonitor>& Primary();
+  // The runtime places top-level windows as if the primary monitor's top-left were (0, 0), as
+  // it is on Windows; this is the one place that moves them to where that monitor is.
+  Rect OnScreen(const Rect& r);
 
   Display* display_ = nullptr;  // Qt's own connection
   KeyState keys_;
@@ -65,6 +70,9 @@ class QtDesktop final : public Platform {
   std::map<WindowId, QPointer<QWidget>> windows_;  // buttons included
   std::vector<QPointer<QWidget>> retired_;
   WindowId nextId_ = 1;
+  std::optional<PrimaryMonitor> primary_;  // read again after a change of the monitors or panels
+  bool primaryRead_ = false;
+  std::unique_ptr<ScreenWatch> screenWatch_;
 };
 
 }  // namespace desktop::qt

@@ -1,9 +1,11 @@
 // The pop-up menu and the message box of the Linux desktop.
 #include <QAbstractButton>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <string>
 
 #include "desktop/qt/image_canvas.h"
@@ -60,6 +62,13 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
   box.winId();
   MarkOutOfTaskList(display_, box.winId());
+  // On the primary monitor, where the game is: a box with no parent goes where the pointer is.
+  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    box.adjustSize();
+    QRect place = box.frameGeometry();
+    place.moveCenter(primary->availableGeometry().center());
+    box.move(place.topLeft());
+  }
   box.exec();
 }
 
