@@ -133,11 +133,10 @@ TEST_F(Monitors, MenuAndDialogOnThePrimary) {
   x_.RequestClose(dialog);
   ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000));
 
-  // The game goes on where it was.
+  // The game goes on where it was, and takes the keys again: Esc at the prompt ends it.
   ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 3000));
-  ASSERT_NO_FATAL_FAILURE(StartRound());
-  ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
-  EXPECT_TRUE(OnHome(x_.Geometry(*x_.FindOne("frmSCO"))));
+  x_.Tap(XK_Escape, 10);
+  EXPECT_EQ(game_.WaitForExit(Scaled(3000)), 0) << "Esc after the dialog does not end the game";
 }
 
 }  // namespace
