@@ -35,10 +35,22 @@ QtDesktop::QtDesktop() {
     keyNotifier_ = std::make_unique<QSocketNotifier>(keys_.Fd(), QSocketNotifier::Read);
     QObject::connect(keyNotifier_.get(), &QSocketNotifier::activated, [this] { keys_.Drain(); });
   }
-  screenWatch_ = std::make_unique<ScreenWatch>(display_, [this] {
-    primaryRead_ = false;
-    UsableAreaChanged();
-  });
+  screenWatch_ = std::make_unique<ScreenWatch>(display_, [this] { ScreenChanged(); });
+}
+
+void QtDesktop::ScreenChanged() {
+  const Rect before = OnScreen(Rect{});
+  primaryRead_ = false;
+  const Rect after = OnScreen(Rect{});
+  if (after != before) {
+    // The primary has moved: the windows go with it, to where the runtime has them on it.
+    const QPoint by(after.left - before.left, after.top - before.top);
+    for (auto& [id, widget] : windows_) {
+      auto* win = dynamic_cast<NativeWindow*>(widget.data());
+      if (win != nullptr && win->Style() != WindowStyle::Child) win->move(win->pos() + by);
+    }
+  }
+  UsableAreaChanged();
 }
 
 QtDesktop::~QtDesktop() = default;

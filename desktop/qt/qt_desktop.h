@@ -63,6 +63,7 @@ class QtDesktop final : public Platform {
   // The runtime places top-level windows as if the primary monitor's top-left were (0, 0), as
   // it is on Windows; this is the one place that moves them to where that monitor is.
   Rect OnScreen(const Rect& r);
+  void ScreenChanged();  // the monitors or the panels' room have changed
 
   Display* display_ = nullptr;  // Qt's own connection
   KeyState keys_;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "tests/e2e/e2e_fixture.h"
 
@@ -137,6 +140,52 @@ TEST_F(Monitors, MenuAndDialogOnThePrimary) {
   ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 3000));
   x_.Tap(XK_Escape, 10);
   EXPECT_EQ(game_.WaitForExit(Scaled(3000)), 0) << "Esc after the dialog does not end the game";
+}
+
+// Last in the suite: it moves the primary, and puts it back when done.
+TEST_F(Monitors, GameFollowsThePrimaryWhenItMoves) {
+  if (!x_.FindViewable("tint2").empty()) GTEST_SKIP() << "the panel would have to move too";
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  const XWindow mole = *x_.FindOne("frmMain");
+  const Rect screen = x_.ScreenRect();
+  const Rect moved{0, screen.bottom - 768, 1024, screen.bottom};
+  ASSERT_NE(moved, home_);
+  const auto place = [](const Rect& r) {
+    return "1024/271x768/203+" + std::to_string(r.left) + "+" + std::to_string(r.top);
+  };
+  const auto setPrimary = [&](const Rect& r) {
+    const std::string command = "xrandr --delmonitor primary && xrandr --setmonitor '*primary' " +
+                                place(r) + " screen >/dev/null";
+    return std::system(command.c_str()) == 0;
+  };
+  struct PutBack {
+    std::function<void()> undo;
+    ~PutBack() { undo(); }
+  } putBack{[&] { setPrimary(home_); }};
+  ASSERT_TRUE(setPrimary(moved));
+
+  // The standing mole and its balloon go along at once, not at their next move.
+  const Rect want{moved.left + kMoleLeft, moved.bottom - kMoleHeight,
+                  moved.left + kMoleLeft + kMoleWidth, moved.bottom};
+  const XWindow talk = *x_.FindOne("frmTalk");
+  EXPECT_TRUE(WaitFor([&] { return x_.Geometry(mole) == want; }, 5000))
+      << "the mole at " << Show(x_.Geometry(mole)) << ", not " << Show(want);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const Rect b = x_.Geometry(talk);
+        return b.left == want.right && b.bottom == want.top;
+      },
+      5000))
+      << "the balloon at " << Show(x_.Geometry(talk));
+  EXPECT_TRUE(WaitForDrawn(mole));
+  EXPECT_TRUE(WaitForDrawn(talk));
+  Shot("monitors-moved");
+
+  // The next round plays where the primary is now.
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+  ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
+  EXPECT_EQ(x_.Geometry(mole), (Rect{moved.left + kBarLeft, moved.bottom - kBarHeight,
+                                     moved.left + kBarLeft + kBarWidth, moved.bottom}));
 }
 
 }  // namespace
