@@ -21,13 +21,14 @@ void Raster::Fill(const Rect& r, Argb color) {
   }
 }
 
-void Raster::Line(int x1, int y1, int x2, int y2, Argb color, int width) {
+void LinePixels(int x1, int y1, int x2, int y2, int width,
+                const std::function<void(int, int)>& put) {
   const int w = std::max(1, width);
   const int off = w / 2;
   auto plot = [&](int x, int y) {
     for (int dy = 0; dy < w; ++dy) {
       for (int dx = 0; dx < w; ++dx)
-        Put(x - off + dx, y - off + dy, color);
+        put(x - off + dx, y - off + dy);
     }
   };
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
@@ -46,6 +47,10 @@ void Raster::Line(int x1, int y1, int x2, int y2, Argb color, int width) {
       y += sy;
     }
   }
+}
+
+void Raster::Line(int x1, int y1, int x2, int y2, Argb color, int width) {
+  LinePixels(x1, y1, x2, y2, width, [&](int x, int y) { Put(x, y, color); });
 }
 
 void Raster::Blit(int x, int y, const Picture& picture) {

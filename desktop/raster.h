@@ -2,6 +2,7 @@
 // Pixel-exact drawing on a 32-bit pixel buffer, shared by every surface that keeps its own
 // pixels, so that lines and pictures come out the same on every desktop.
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "desktop/picture.h"
@@ -15,6 +16,12 @@ struct PixelBuffer {
   int height = 0;
   int stride = 0;  // pixels from one row to the next
 };
+
+// The pixels a line covers, each once or more: Bresenham from (x1, y1) to (x2, y2) without the
+// end point, a wider pen a square of width x width centred on each point. One walk for every
+// surface, so that a line drawn larger covers the same pixels, only bigger.
+void LinePixels(int x1, int y1, int x2, int y2, int width,
+                const std::function<void(int, int)>& put);
 
 class Raster {
  public:

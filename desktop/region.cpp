@@ -150,6 +150,22 @@ Region Region::Offset(std::int32_t dx, std::int32_t dy) const {
   return clamped ? FromRects(out.rects_) : out;
 }
 
+Region Region::Scaled(std::int32_t factor) const {
+  Region out;
+  out.rects_.reserve(rects_.size());
+  bool clamped = false;
+  auto scale = [&clamped, factor](std::int32_t v) {
+    const std::int64_t wide = std::int64_t{v} * factor;
+    const std::int32_t narrow = ClampToInt32(wide);
+    clamped = clamped || narrow != wide;
+    return narrow;
+  };
+  for (const Rect& r : rects_)
+    out.rects_.push_back({scale(r.left), scale(r.top), scale(r.right), scale(r.bottom)});
+  // Stretching keeps order, gaps and equal spans, so band form holds unless a value was pinned.
+  return clamped ? FromRects(out.rects_) : out;
+}
+
 Region Region::Intersect(const Rect& r) const {
   std::vector<Rect> clipped;
   for (const Rect& own : rects_) {

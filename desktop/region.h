@@ -35,6 +35,8 @@ class Region {
 
   Region Union(const Region& other) const;
   Region Offset(std::int32_t dx, std::int32_t dy) const;
+  // Every coordinate times factor (1 or more): each pixel becomes a factor x factor square.
+  Region Scaled(std::int32_t factor) const;
   Region Intersect(const Rect& r) const;
 
   const std::vector<Rect>& Rects() const { return rects_; }

@@ -116,6 +116,28 @@ TEST(RegionTest, OffsetMovesEveryRect) {
   EXPECT_TRUE(Region().Offset(5, 5).Empty());
 }
 
+TEST(RegionTest, ScaledStretchesEachPixelIntoASquareInBandForm) {
+  const Region r = Of({{0, 0, 10, 5}, {20, 0, 30, 5}, {-3, 5, 30, 8}});
+  const Region twice = r.Scaled(2);
+  EXPECT_EQ(twice.Rects(), (Rects{{0, 0, 20, 10}, {40, 0, 60, 10}, {-6, 10, 60, 16}}));
+  EXPECT_EQ(Of(twice.Rects()), twice) << "still in normal form";
+  for (std::int32_t y = -2; y < 18; ++y) {
+    for (std::int32_t x = -8; x < 62; ++x) {
+      // Rounded down, as a device pixel belongs to the game's pixel it was stretched from.
+      const std::int32_t lx = x >= 0 ? x / 3 : -((-x + 2) / 3);
+      const std::int32_t ly = y >= 0 ? y / 3 : -((-y + 2) / 3);
+      ASSERT_EQ(r.Scaled(3).Contains(x, y), r.Contains(lx, ly)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(r.Scaled(1), r);
+  EXPECT_TRUE(Region().Scaled(2).Empty());
+  // Pinned at the coordinate limits: what lies wholly beyond goes, the rest ends there.
+  const Region far = Of({{0, 0x30000000, 4, 0x50000000}, {0, 0x50000000, 8, 0x60000000}});
+  const Region pinned = far.Scaled(2);
+  EXPECT_EQ(pinned.Rects(), (Rects{{0, 0x60000000, 8, INT32_MAX}}));
+  EXPECT_EQ(Of(pinned.Rects()), pinned);
+}
+
 TEST(RegionTest, IntersectClipsAndRenormalises) {
   // Bands that differ only outside the clip become equal and must merge.
   const Region steps = Of({{0, 0, 10, 5}, {0, 5, 20, 10}});

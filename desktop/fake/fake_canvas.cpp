@@ -49,11 +49,19 @@ void FakeCanvas::Text(int x, int y, const Font& font, Argb color, std::string_vi
   texts_.push_back(TextRun{x, y, font, color, std::string(utf8)});
 }
 
-int FakeCanvas::TextWidth(const Font&, std::string_view utf8) {
-  return MeasureText(utf8);
+namespace {
+// The metrics are those of the game's 8- to 10-point faces; a face about twice that (text on a
+// desktop at scale 2) measures twice as large, in whole steps, as a real face nearly does.
+int SizeSteps(const Font& font) {
+  return std::max(1, static_cast<int>(font.size / 9.0f + 0.5f));
 }
-int FakeCanvas::TextHeight(const Font&) {
-  return 12;
+}  // namespace
+
+int FakeCanvas::TextWidth(const Font& font, std::string_view utf8) {
+  return MeasureText(utf8) * SizeSteps(font);
+}
+int FakeCanvas::TextHeight(const Font& font) {
+  return 12 * SizeSteps(font);
 }
 
 void FakeCanvas::CopyFrom(const FakeCanvas& other) {

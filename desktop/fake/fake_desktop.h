@@ -41,7 +41,8 @@ class FakeCanvas final : public RasterCanvas {
   FakeCanvas() { clearColor_ = 0; }
   const std::vector<TextRun>& Texts() const { return texts_; }
 
-  // Text width: 5 pixels a character below U+0080, 10 pixels any other; height 12.
+  // Text width: 5 pixels a character below U+0080, 10 pixels any other; height 12 (for a
+  // face of 8 to 10 points; twice as much at about twice the size).
   static int MeasureText(std::string_view utf8);
 
   void Clear(Argb color) override;

@@ -2,14 +2,28 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "desktop/desktop_scale.h"
 #include "desktop/qt/image_canvas.h"
 #include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/x11_window.h"
+#include "desktop/scaled_desktop.h"
 #include "forms/pictures.h"
 #include "game/game_state.h"
+
+namespace {
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+}  // namespace
 
 int main(int, char**) {
   // The program takes no command line. Qt's own options (-display, -platform, ...) are not
@@ -27,7 +41,15 @@ int main(int, char**) {
   }
   // Only X11 lets a window place and shape itself; under Wayland, XWayland serves.
   qputenv("QT_QPA_PLATFORM", "xcb");
-  // One pixel is one pixel: the game lays itself out in pixels of a 96-dpi screen.
+  // The desktop's scale is the game's to follow, in whole steps and for windows, outlines and
+  // pixels alike (Qt would stretch the windows but not their X outlines): Qt stays at one
+  // device pixel a pixel, once its variables are read.
+  desktop::ScaleHints hints;
+  hints.qtScaleFactor = Variable("QT_SCALE_FACTOR");
+  hints.qtScreenScaleFactors = Variable("QT_SCREEN_SCALE_FACTORS");
+  hints.gdkScale = Variable("GDK_SCALE");
+  qunsetenv("QT_SCALE_FACTOR");
+  qunsetenv("QT_SCREEN_SCALE_FACTORS");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(count, args);
   QApplication::setApplicationName("taskmole");
@@ -36,6 +58,15 @@ int main(int, char**) {
       QIcon(QPixmap::fromImage(desktop::qt::ToQImage(forms::IconPicture()))));
 
   desktop::qt::QtDesktop desk;
-  desktop::SetPlatform(&desk);
+  hints.xResources = desktop::qt::ResourceText(desk.XDisplay());
+  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    hints.primaryScreen = primary->name().toStdString();
+  }
+  const int scale = desktop::DesktopScale(hints);
+  desk.SetTextScale(scale);
+  // At scale 1 the game talks to the desktop directly, exactly as before.
+  std::optional<desktop::ScaledDesktop> scaled;
+  if (scale > 1) scaled.emplace(desk, scale);
+  desktop::SetPlatform(scaled ? static_cast<desktop::Platform*>(&*scaled) : &desk);
   game::Main();
 }

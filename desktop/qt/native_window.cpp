@@ -63,7 +63,9 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
 void NativeWindow::SetRegion(std::optional<Region> region) {
   region_ = std::move(region);
   SetShape(desktop_.XDisplay(), winId(), region_ ? std::optional(region_->Rects()) : std::nullopt);
-  update();
+  // A child paints through its outline, so it repaints; the server exposes what a top-level
+  // window's new outline uncovers, and a moving mole's outline changes on every pass.
+  if (style_ == WindowStyle::Child) update();
 }
 
 void NativeWindow::paintEvent(QPaintEvent*) {

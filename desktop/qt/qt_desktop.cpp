@@ -55,6 +55,12 @@ void QtDesktop::ScreenChanged() {
 
 QtDesktop::~QtDesktop() = default;
 
+QFont QtDesktop::ControlFont() const {
+  Font font;
+  font.size *= static_cast<float>(textScale_);
+  return ToQFont(font);
+}
+
 NativeWindow* QtDesktop::Find(WindowId w) const {
   auto it = windows_.find(w);
   if (it == windows_.end() || it->second.isNull()) return nullptr;
@@ -157,7 +163,7 @@ WindowId QtDesktop::CreateButton(WindowId parent, const Rect& r, std::string_vie
   if (owner == nullptr) return 0;
   auto* button = new QPushButton(
       QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), owner);
-  button->setFont(ToQFont(Font{}));
+  button->setFont(ControlFont());
   button->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
   button->setDefault(isDefault);
   if (isDefault) button->setFocus();

@@ -1,5 +1,6 @@
 #pragma once
 // The Linux desktop: Qt 6 widgets on X11, Xlib for the windows' outlines, XInput2 for keys.
+#include <QFont>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -56,6 +57,10 @@ class QtDesktop final : public Platform {
 
   // For the windows.
   Display* XDisplay() const { return display_; }
+  // Qt's own controls (buttons, menus, boxes) draw their text this many times larger, as the
+  // game's text is on a scaled desktop.
+  void SetTextScale(int scale) { textScale_ = scale; }
+  QFont ControlFont() const;
 
  private:
   NativeWindow* Find(WindowId w) const;
@@ -71,6 +76,7 @@ class QtDesktop final : public Platform {
   std::map<WindowId, QPointer<QWidget>> windows_;  // buttons included
   std::vector<QPointer<QWidget>> retired_;
   WindowId nextId_ = 1;
+  int textScale_ = 1;
   std::optional<PrimaryMonitor> primary_;  // read again after a change of the monitors or panels
   bool primaryRead_ = false;
   std::unique_ptr<ScreenWatch> screenWatch_;

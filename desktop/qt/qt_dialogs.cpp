@@ -48,7 +48,7 @@ void Build(QMenu& menu, MenuItem& tree, const std::function<void(MenuItem&)>& ab
 int QtDesktop::PopupMenu(WindowId, MenuItem& root,
                          const std::function<void(MenuItem& submenu)>& aboutToOpen) {
   QMenu menu;
-  menu.setFont(ToQFont(Font{}));
+  menu.setFont(ControlFont());
   Build(menu, root, aboutToOpen);
   const QAction* chosen = menu.exec(QCursor::pos());
   return chosen != nullptr ? chosen->data().toInt() : 0;
@@ -58,7 +58,7 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   QString body = Q(text);
   body.replace("\r\n", "\n");
   QMessageBox box(QMessageBox::NoIcon, Q(title), body, QMessageBox::Ok);
-  box.setFont(ToQFont(Font{}));
+  box.setFont(ControlFont());
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
   box.winId();
   MarkOutOfTaskList(display_, box.winId());

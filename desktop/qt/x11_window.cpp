@@ -53,6 +53,12 @@ void Flush(Display* display) {
   XFlush(display);
 }
 
+std::optional<std::string> ResourceText(Display* display) {
+  const char* text = XResourceManagerString(display);
+  if (text == nullptr) return std::nullopt;
+  return std::string(text);
+}
+
 bool DisplayOpens(const char* name) {
   Display* display = XOpenDisplay(name);
   if (display == nullptr) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // What Qt does not say about an X window: its exact shape, and staying out of task lists.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "desktop/region.h"
@@ -23,6 +24,9 @@ void MarkFixedDialog(Display* display, unsigned long window);
 
 // Sends what is queued on the connection.
 void Flush(Display* display);
+
+// The server's resource text (RESOURCE_MANAGER, as xrdb sets it): Xft.dpi and the like.
+std::optional<std::string> ResourceText(Display* display);
 
 // Whether an X server answers at the display name (DISPLAY's when null).
 bool DisplayOpens(const char* name);

@@ -15,7 +15,7 @@ namespace e2e {
 namespace {
 // What the desktop beneath the game shows (on_xvfb.sh sets it); the game never draws it.
 constexpr QRgb kDesktop = 0x3a6ea5;
-// A quick player's reaction, counted in the game's own passes (a pixel each) so that a slow
+// A quick player's reaction, counted in the game's own passes (a game's pixel each) so that a slow
 // machine slows the player with the game: the press goes out once the mole is this far up, and
 // again each time it has risen this much more with no hit shown.
 constexpr int kReactionPx = 4, kAgainPx = 6;
@@ -40,6 +40,12 @@ int Scaled(int ms) {
   const char* scale = std::getenv("E2E_TIME_SCALE");
   const double s = scale != nullptr ? std::atof(scale) : 1.0;
   return static_cast<int>(ms * (s > 0 ? s : 1.0));
+}
+
+int DeviceScale() {
+  const char* scale = std::getenv("E2E_SCALE");
+  const int s = scale != nullptr ? std::atoi(scale) : 1;
+  return s > 0 ? s : 1;
 }
 
 void E2eTest::SetUp() {
@@ -104,8 +110,9 @@ bool E2eTest::AtPrompt() {
   auto balloon = x_.FindOne("frmTalk");
   if (!mole || !balloon) return false;
   const Rect r = x_.Geometry(*mole);
-  const int left = Home().left + kMoleLeft;
-  return r == Rect{left, Bottom() - kMoleHeight, left + kMoleWidth, Bottom()};
+  // The primary's place is in device pixels: added after the scale.
+  const int left = Home().left + Px(kMoleLeft);
+  return r == Rect{left, Bottom() - Px(kMoleHeight), left + Px(kMoleWidth), Bottom()};
 }
 
 void E2eTest::StartAtPrompt() {
@@ -215,7 +222,8 @@ std::string E2eTest::FocusName() {
 Round E2eTest::PlayRound(int hits, Presses presses) {
   Round round;
   const int bottom = Bottom();
-  const int full = bottom - kMoleHeight;
+  const int full = bottom - Px(kMoleHeight);
+  const int step = Px(1);  // a pass moves the mole one game's pixel
   const int boxes = CountTrace("box\t");
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Scaled(180000));
   std::map<XWindow, bool> isMole;  // by title, once the window has one
@@ -257,9 +265,9 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
       const WindowEvent& now = place;
       if (now.y < bottom && (top >= bottom || now.x != left)) {
         // A new mole has come up: its place says which key hits it.
-        const int x = now.x - Home().left - kFirstMoleX;
-        const int pos = x / kMoleSpacing;
-        round.positions.push_back(x >= 0 && x % kMoleSpacing == 0 ? pos : -1);
+        const int x = now.x - Home().left - Px(kFirstMoleX);
+        const int pos = x / Px(kMoleSpacing);
+        round.positions.push_back(x >= 0 && x % Px(kMoleSpacing) == 0 ? pos : -1);
         if (mole.going && !mole.hit) {
           std::printf("mole %zu at %d: no hit after %s\n", round.positions.size() - 1,
                       round.positions[round.positions.size() - 2], mole.log.c_str());
@@ -273,7 +281,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
           ++round.hitsSent;
         }
       } else if (!mole.hit && top < bottom &&
-                 (top - now.y > 1 || (top == full && now.y - top > 1))) {
+                 (top - now.y > step || (top == full && now.y - top > step))) {
         // Hit: up to its full height at once, and from there at once below the line a second
         // later, where a mole that was missed moves a pixel a pass.
         mole.hit = true;
@@ -284,15 +292,16 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
     }
     const int risen = bottom - top;
     const bool rising = top > full && !mole.hit;
-    if (presses == Presses::Once && mole.going && mole.pressedAt == 0 && risen > kLatestOncePx) {
+    if (presses == Presses::Once && mole.going && mole.pressedAt == 0 &&
+        risen > Px(kLatestOncePx)) {
       // Seen too late to prove anything with one press (the test was busy looking at the
       // screen meanwhile): go for the next mole instead.
       mole.going = false;
       --round.hitsSent;
     }
-    if (mole.going && rising && risen >= kReactionPx &&
+    if (mole.going && rising && risen >= Px(kReactionPx) &&
         (mole.pressedAt == 0 ||
-         (presses == Presses::UntilHit && risen >= mole.pressedAt + kAgainPx))) {
+         (presses == Presses::UntilHit && risen >= mole.pressedAt + Px(kAgainPx)))) {
       if (mole.pressedAt != 0) {
         std::printf("mole %zu at %d: no hit shown after %s; pressed again\n",
                     round.positions.size(), round.positions.back(), mole.log.c_str());
@@ -309,7 +318,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
       x_.KeyUp(mole.key);
       ++round.presses;
       mole.log += ", taken at " + std::to_string(risenThen) + " px";
-      if (presses == Presses::Once && risenThen > kLatestTakenPx) {
+      if (presses == Presses::Once && risenThen > Px(kLatestTakenPx)) {
         // Taken by the server too late to prove anything: the mole was about to turn.
         std::printf("mole %zu at %d: %s, too late to count\n", round.positions.size(),
                     round.positions.back(), mole.log.c_str());

@@ -20,7 +20,8 @@ namespace e2e {
 
 using desktop::Region;
 
-// The 1024 x 768 screen at 15 twips a pixel: where the windows must be.
+// The 1024 x 768 screen at 15 twips a pixel: where the windows must be, in the game's pixels.
+// On a desktop at scale 2 (a screen of 2048 x 1536) each is twice as many device pixels.
 constexpr int kMoleWidth = 30, kMoleHeight = 29;
 constexpr int kMoleLeft = 497;
 constexpr int kBarLeft = 345, kBarWidth = 334, kBarHeight = 15;
@@ -31,7 +32,11 @@ constexpr const char* kPrompt = "ENTERキーでスタート,ESCキーで終了�
 
 Region ShapeOf(int id);  // a shape from the program's own tables
 Region AsRegion(const std::vector<Rect>& rects);
-int Scaled(int ms);        // E2E_TIME_SCALE stretches every bound of a wait, for slow builds
+int Scaled(int ms);  // E2E_TIME_SCALE stretches every bound of a wait, for slow builds
+int DeviceScale();   // E2E_SCALE: device pixels a game's pixel across, 1 unless told
+inline int Px(int gamePixels) {
+  return gamePixels * DeviceScale();
+}
 std::string ShotFolder();  // E2E_SHOTS, else e2e-shots
 
 struct Round {

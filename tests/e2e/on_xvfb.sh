@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Runs a command on a private Xvfb of 1024 x 768: bare (no window manager), or under Openbox
-# with a tint2 panel along the bottom. --monitors splits a wider screen into two RandR monitors
-# whose primary, 1024 x 768, lies away from the origin (E2E_PRIMARY says where, for the tests):
+# Runs a command on a private Xvfb of 1024 x 768 (or --screen's size): bare (no window manager),
+# or under Openbox with a tint2 panel along the bottom. --dpi sets Xft.dpi in the X resources,
+# as a desktop at a scale of 2 (192) does. --monitors splits a wider screen into two RandR
+# monitors whose primary, 1024 x 768, lies away from the origin (E2E_PRIMARY says where, for the
+# tests):
 #   right   1280 x 1024 on the left, the primary on its right, their tops level;
 #   lower   1280 x 800 on the left, the primary on its right, their bottoms level;
 #   above   the primary on top, 1280 x 1024 below it, the primary 128 pixels in.
 # Under Openbox the panel then stands on the primary only.
-#   on_xvfb.sh [--panel] [--monitors LAYOUT] [--shots DIR] -- command...
+#   on_xvfb.sh [--panel] [--screen WxH] [--dpi N] [--monitors LAYOUT] [--shots DIR] -- command...
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 panel=0
+size=1024x768
+dpi=
 monitors=
 while [ $# -gt 0 ]; do
   case "$1" in
     --panel) panel=1; shift ;;
+    --screen) size="$2"; shift 2 ;;
+    --dpi) dpi="$2"; shift 2 ;;
     --monitors) monitors="$2"; shift 2 ;;
     --shots) export E2E_SHOTS="$2"; shift 2 ;;
     --) shift; break ;;
@@ -38,17 +44,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-screen=1024x768
 case "$monitors" in
   "") ;;
-  right) screen=2304x1024 other=1280/339x1024/271+0+0 primary=1280,0,1024,768 ;;
-  lower) screen=2304x1024 other=1280/339x800/212+0+0 primary=1280,256,1024,768 ;;
-  above) screen=1280x1792 other=1280/339x1024/271+0+768 primary=128,0,1024,768 ;;
+  right) size=2304x1024 other=1280/339x1024/271+0+0 primary=1280,0,1024,768 ;;
+  lower) size=2304x1024 other=1280/339x800/212+0+0 primary=1280,256,1024,768 ;;
+  above) size=1280x1792 other=1280/339x1024/271+0+768 primary=128,0,1024,768 ;;
   *) echo "on_xvfb.sh: no monitor layout '$monitors'" >&2; exit 2 ;;
 esac
-screen_height="${screen#*x}"
 
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
@@ -57,6 +61,9 @@ export XDG_RUNTIME_DIR="$work"
 unset WAYLAND_DISPLAY
 # A desktop colour, so that screenshots show what the game draws and what it leaves alone.
 xsetroot -solid "#3a6ea5" 2>/dev/null || true
+if [ -n "$dpi" ]; then
+  echo "Xft.dpi: $dpi" | xrdb -merge
+fi
 
 tint2rc="$here/tint2rc"
 if [ -n "$monitors" ]; then
@@ -82,7 +89,7 @@ if [ "$panel" = 1 ]; then
   # The panel is up once the window manager has taken its strut off the work area.
   for _ in $(seq 300); do
     area="$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \(.*\)/\1/p' | cut -d, -f4)"
-    [ -n "$area" ] && [ "${area// /}" -lt "$screen_height" ] && break
+    [ -n "$area" ] && [ "${area// /}" -lt "${size#*x}" ] && break
     sleep 0.1
   done
 fi
