@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game and starts it on the current display: the Linux build, or with --wine the
-# Windows build under Wine. With no display it starts it on a private Xvfb instead (the one the
-# end-to-end tests run on), waits for the start prompt, saves a screenshot and says where.
+# Windows build under Wine, in the prefix WINEPREFIX names, else in a player's prefix of its own
+# (build/wine-player: Wine's defaults, and the fonts the game's texts need). With no display it
+# starts it on a private Xvfb instead (the one the end-to-end tests run on), waits for the start
+# prompt, saves a screenshot and says where.
 #   ./run.sh [--wine]
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -33,10 +35,13 @@ fi
 
 if [ "$wine" = 1 ]; then
   ./tools/install-packages.sh run win32
-  ./tools/wine-prefix.sh "$PWD/build/wine-prefix"
+  if [ -z "${WINEPREFIX:-}" ]; then
+    ./tools/wine-prefix.sh --managed "$PWD/build/wine-player"
+    export WINEPREFIX="$PWD/build/wine-player"
+  fi
   cmake --preset win32 >/dev/null
   cmake --build --preset win32 -j "$(nproc)" --target taskmole
-  export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all
+  export WINEDEBUG=-all
 else
   ./tools/install-packages.sh build run
   cmake --preset linux >/dev/null

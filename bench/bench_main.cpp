@@ -1,7 +1,8 @@
 // Measures a build of the game from outside, on the X server in DISPLAY, or prints the table
 // of two builds' figures:
 //   taskmole_bench measure FIGURES      (TASKMOLE_EXE, TASKMOLE_LAUNCHER as the e2e tests take)
-//   taskmole_bench table LINUX WINE
+//   taskmole_bench floor FIGURES        (TASKMOLE_EXE names the floor program)
+//   taskmole_bench table LINUX_FLOOR LINUX WINE_FLOOR WINE
 // With TASKMOLE_BENCH_EVENTS naming a file, a measuring run also writes there every window
 // event it saw: ms since the start, kind (0 map, 1 unmap, 2 move), window, title, x y w h, and
 // the ms within a 20 ms period, to look at what a figure hides.
@@ -35,21 +36,23 @@ int Cores() {
 }
 
 int Usage() {
-  std::cerr << "usage: taskmole_bench measure FIGURES | table LINUX WINE\n";
+  std::cerr << "usage: taskmole_bench measure FIGURES | floor FIGURES | table LINUX_FLOOR LINUX "
+               "WINE_FLOOR WINE\n";
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "measure") == 0) {
+  const bool floor = argc == 3 && std::strcmp(argv[1], "floor") == 0;
+  if (floor || (argc == 3 && std::strcmp(argv[1], "measure") == 0)) {
     bench::Options options;
     const char* launcher = std::getenv("TASKMOLE_LAUNCHER");
     const char* prefix = std::getenv("WINEPREFIX");
     if (launcher != nullptr && *launcher != '\0' && prefix != nullptr) options.winePrefix = prefix;
     try {
       const double load = LoadAverage();
-      bench::Figures figures = bench::Measure(options);
+      bench::Figures figures = floor ? bench::MeasureFloor(options) : bench::Measure(options);
       figures["load1"] = load;
       bench::WriteFigures(figures, argv[2]);
     } catch (const std::exception& e) {
@@ -58,8 +61,11 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], "table") == 0) {
-    bench::PrintTable(std::cout, bench::ReadFigures(argv[2]), bench::ReadFigures(argv[3]), Cores());
+  if (argc == 6 && std::strcmp(argv[1], "table") == 0) {
+    bench::PrintTables(std::cout,
+                       {bench::ReadFigures(argv[2]), bench::ReadFigures(argv[3]),
+                        bench::ReadFigures(argv[4]), bench::ReadFigures(argv[5])},
+                       Cores());
     return 0;
   }
   return Usage();

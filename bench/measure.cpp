@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "bench/inside.h"
+#include "bench/observe.h"
 #include "bench/proc_stats.h"
 #include "tests/e2e/game_process.h"
 #include "tests/e2e/window_events.h"
@@ -21,11 +23,7 @@ namespace bench {
 
 namespace {
 
-using e2e::NowNs;
 using e2e::Rect;
-using e2e::WindowEvent;
-using e2e::XWindow;
-using EventLog = e2e::WindowEvents;
 
 constexpr int kMoleWidth = 30;
 constexpr int kFirstMoleX = 353, kMoleSpacing = 35;
@@ -33,117 +31,6 @@ constexpr int kHits = 5;  // moles hit for the key-to-hit figure
 // After a mole comes up (under Wine the focus follows late), and a few ms more each hit: the
 // passes run like clockwork, and keys sent at one moment of a pass would all wait alike.
 constexpr int kReactionMs = 200, kReactionStepMs = 4;
-constexpr std::int64_t kMs = 1000000;  // nanoseconds
-
-void SleepMs(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-double Ms(std::int64_t ns) {
-  return static_cast<double>(ns) / static_cast<double>(kMs);
-}
-
-void Say(const std::string& text) {
-  std::fprintf(stderr, "bench: %s\n", text.c_str());
-}
-
-bool SamePlace(const WindowEvent& a, const WindowEvent& b) {
-  return a.kind == b.kind && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-// The X server's reports, told apart by the titles of the windows they are about.
-class Observer {
- public:
-  Observer(EventLog& log, e2e::XClient& x) : log_(log), x_(x) {}
-
-  const std::string& Title(XWindow w) {
-    auto it = titles_.find(w);
-    if (it != titles_.end() && !it->second.empty()) return it->second;
-    return titles_[w] = x_.Title(w);
-  }
-
-  // A window's events of one kind, or all; a move to where the window already was (Wine
-  // sends some twice) is left out.
-  std::vector<WindowEvent> Of(const std::string& title, std::size_t from,
-                              std::optional<WindowEvent::Kind> kind = std::nullopt) {
-    std::vector<WindowEvent> out;
-    for (const WindowEvent& e : log_.Since(from)) {
-      if ((kind && e.kind != *kind) || Title(e.window) != title) continue;
-      if (!out.empty() && e.kind == WindowEvent::Configure && SamePlace(out.back(), e)) continue;
-      out.push_back(e);
-    }
-    return out;
-  }
-
-  // Waits for the first map of a window with this title after event `from`.
-  std::optional<WindowEvent> WaitForMap(const std::string& title, std::size_t from, int maxMs) {
-    const std::int64_t until = NowNs() + maxMs * kMs;
-    do {
-      const auto maps = Of(title, from, WindowEvent::Map);
-      if (!maps.empty()) return maps.front();
-      SleepMs(5);
-    } while (NowNs() < until);
-    return std::nullopt;
-  }
-
-  std::size_t Mark() const { return log_.Size(); }
-
- private:
-  EventLog& log_;
-  e2e::XClient& x_;
-  std::map<XWindow, std::string> titles_;
-};
-
-// The times between moves of one pixel in direction dy (1 down, -1 up) at an unchanged x, where
-// the move before was one such too: the first step of a run may follow a pass that moved
-// nothing.
-std::vector<double> StepPeriods(const std::vector<WindowEvent>& moves, int dy,
-                                std::optional<int> width = std::nullopt) {
-  std::vector<double> out;
-  for (std::size_t i = 2; i < moves.size(); ++i) {
-    const WindowEvent &a = moves[i - 2], &b = moves[i - 1], &c = moves[i];
-    const bool steps = a.x == b.x && b.x == c.x && b.y - a.y == dy && c.y - b.y == dy;
-    if (steps && (!width || (b.width == *width && c.width == *width)))
-      out.push_back(Ms(c.ns - b.ns));
-  }
-  return out;
-}
-
-// Moles that came up: each time the rising window moves one pixel up after having been at
-// the bottom line or somewhere else.
-int CountMoles(const std::vector<WindowEvent>& moves) {
-  int moles = 0;
-  for (std::size_t i = 1; i < moves.size(); ++i) {
-    const WindowEvent &a = moves[i - 1], &b = moves[i];
-    const bool up = a.x == b.x && b.y - a.y == -1;
-    const bool startsHere = i < 2 || moves[i - 2].x != a.x || moves[i - 2].y <= a.y;
-    if (up && startsHere) ++moles;
-  }
-  return moles;
-}
-
-struct CpuSample {
-  std::optional<double> game, server;
-  std::int64_t ns = 0;
-};
-
-class CpuMeter {
- public:
-  CpuMeter(pid_t game, std::optional<pid_t> server) : game_(game), server_(server) {}
-  CpuSample Sample() const {
-    return CpuSample{CpuSeconds(game_), server_ ? CpuSeconds(*server_) : std::nullopt, NowNs()};
-  }
-  // Shares of one core, in percent, between two samples.
-  static void Share(const CpuSample& a, const CpuSample& b, Figures& f, const std::string& name) {
-    const double seconds = Ms(b.ns - a.ns) / 1000.0;
-    if (a.game && b.game) f[name] = 100.0 * (*b.game - *a.game) / seconds;
-    if (a.server && b.server) f["wineserver_" + name] = 100.0 * (*b.server - *a.server) / seconds;
-  }
-
- private:
-  pid_t game_;
-  std::optional<pid_t> server_;
-};
 
 struct Hit {
   std::int64_t sent = 0, shown = 0;  // the key went, the plate changed
@@ -190,9 +77,13 @@ Figures Measure(const Options& options) {
   e2e::GameProcess game;
 
   // Start-up: from exec to the mole's window on the screen.
+  // The game's own log of its passes, in its folder.
+  const std::string passLog = game.Folder() + "/passes.txt";
+  setenv("TASKMOLE_PASS_TRACE", passLog.c_str(), 1);
   const std::int64_t exec = NowNs();
   game.Start();
-  const auto mapped = seen.WaitForMap("frmMain", 0, 60000);
+  unsetenv("TASKMOLE_PASS_TRACE");
+  const auto mapped = seen.WaitFor("frmMain", 0, WindowEvent::Map, 60000);
   if (!mapped) throw std::runtime_error("the mole's window never showed");
   f["startup_ms"] = Ms(mapped->ns - exec);
   std::optional<pid_t> pid;
@@ -213,7 +104,7 @@ Figures Measure(const Options& options) {
   // Enter: the start mole slides away, then the plate comes.
   const std::size_t enter = seen.Mark();
   x.Tap(XK_Return, 30);
-  const auto plateMapped = seen.WaitForMap("frmSCO", enter, 10000);
+  const auto plateMapped = seen.WaitFor("frmSCO", enter, WindowEvent::Map, 10000);
   if (!plateMapped) throw std::runtime_error("no round began");
   const auto slide = StepPeriods(seen.Of("frmMain", enter, WindowEvent::Configure), 1, kMoleWidth);
   f["slide_steps"] = static_cast<double>(slide.size());
@@ -275,21 +166,10 @@ Figures Measure(const Options& options) {
   for (const Hit& hit : timed)
     mostPasses = std::max(mostPasses, PassesBetween(moves, hit));
   if (!timed.empty()) f["hit_passes_max"] = mostPasses;
-  const auto passes = StepPeriods(moves, -1);
-  f["pass_moles"] = CountMoles(moves);
-  f["pass_count"] = static_cast<double>(passes.size());
-  if (auto m = Quantile(passes, 0.5)) f["pass_median_ms"] = *m;
-  if (auto m = Quantile(passes, 0.99)) f["pass_p99_ms"] = *m;
-  if (auto m = Quantile(passes, 1.0)) f["pass_max_ms"] = *m;
+  PassFigures(moves, f);
+  InsideFigures(ReadPasses(passLog), moves, options.winePrefix.empty() ? 0 : RawClockOffsetNs(), f);
   if (auto kb = PeakRssKb(*pid)) f["rss_mb"] = static_cast<double>(*kb) / 1024.0;
-  if (const char* dump = std::getenv("TASKMOLE_BENCH_EVENTS")) {
-    FILE* out = std::fopen(dump, "w");
-    for (const WindowEvent& e : log.Since(0))
-      std::fprintf(out, "%.3f %d %lx %s %d %d %d %d %.3f\n", Ms(e.ns - exec), e.kind, e.window,
-                   seen.Title(e.window).c_str(), e.x, e.y, e.width, e.height,
-                   Ms(e.ns % (20 * kMs)));
-    std::fclose(out);
-  }
+  DumpEvents(seen, log, exec);
   return f;
 }
 

@@ -11,8 +11,12 @@ namespace bench {
 struct Options {
   std::string winePrefix;  // under Wine, the prefix: its server's time is counted apart
   int cpuSeconds = 10;     // each processor-time window
+  int floorSeconds = 30;   // the floor's round: about as many rising steps as the game's
 };
 
+// The game (TASKMOLE_EXE, or the Linux build): start-up, prompt, a round with a few hits.
 Figures Measure(const Options& options);
+// The floor program TASKMOLE_EXE names: the same figures where it does the same work.
+Figures MeasureFloor(const Options& options);
 
 }  // namespace bench

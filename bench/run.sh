@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Measures both builds from outside, each on a private Xvfb of its own, and prints one table:
-# the Linux build, and the Windows build under Wine, side by side with the goals.
+# Measures both builds from outside, each on a private Xvfb of its own, and prints a table for
+# each: the Linux build, and the Windows build under Wine, each beside its floor (the least
+# program doing the rising mole's work, run first on the same server), with the goals.
 #   bench/run.sh [--linux-only | --wine-only]
 # It never fails for a missed goal: it measures and prints.
 set -euo pipefail
@@ -17,29 +18,40 @@ esac
 ./tools/install-packages.sh build test win32
 jobs=$(nproc)
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$jobs" --target taskmole taskmole_bench
+cmake --build --preset linux -j "$jobs" --target taskmole taskmole_floor taskmole_bench
 if [ "$which" != linux ]; then
   ./tools/wine-prefix.sh "$root/build/wine-prefix"
   cmake --preset win32 >/dev/null
-  cmake --build --preset win32 -j "$jobs" --target taskmole
+  cmake --build --preset win32 -j "$jobs" --target taskmole taskmole_floor
 fi
 
 bench="$root/build/linux/bench/taskmole_bench"
 work="$(mktemp -d /tmp/taskmole-bench-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
-touch "$work/linux.txt" "$work/wine.txt"
+touch "$work/linux-floor.txt" "$work/linux.txt" "$work/wine-floor.txt" "$work/wine.txt"
+
+# On one server: the floor, then (its Wine server gone, under Wine) the game.
+floor_then_game() {  # floor-exe game-exe floor-figures game-figures
+  TASKMOLE_EXE="$1" "$bench" floor "$3" || echo "the floor's run did not finish" >&2
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; wineserver -w || true; fi
+  TASKMOLE_EXE="$2" "$bench" measure "$4" || echo "the game's run did not finish" >&2
+}
+export bench
+export -f floor_then_game
 
 if [ "$which" != wine ]; then
   echo "== Linux build" >&2
-  tests/e2e/on_xvfb.sh -- "$bench" measure "$work/linux.txt" ||
-    echo "the Linux build's run did not finish" >&2
+  tests/e2e/on_xvfb.sh -- bash -c 'floor_then_game "$@"' - \
+    "$root/build/linux/bench/taskmole_floor" "$root/build/linux/taskmole" \
+    "$work/linux-floor.txt" "$work/linux.txt"
 fi
 if [ "$which" != linux ]; then
   echo "== Windows build under Wine" >&2
-  TASKMOLE_EXE="$root/build/win32/taskmole.exe" TASKMOLE_LAUNCHER=wine \
+  TASKMOLE_LAUNCHER=wine \
     WINEPREFIX="$root/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    tests/e2e/on_xvfb.sh -- "$bench" measure "$work/wine.txt" ||
-    echo "the Windows build's run did not finish" >&2
+    tests/e2e/on_xvfb.sh -- bash -c 'floor_then_game "$@"' - \
+    "$root/build/win32/bench/taskmole_floor.exe" "$root/build/win32/taskmole.exe" \
+    "$work/wine-floor.txt" "$work/wine.txt"
 fi
 echo
-"$bench" table "$work/linux.txt" "$work/wine.txt"
+"$bench" table "$work/linux-floor.txt" "$work/linux.txt" "$work/wine-floor.txt" "$work/wine.txt"

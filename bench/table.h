@@ -1,11 +1,16 @@
 #pragma once
-// The two builds' figures side by side with their goals, as one markdown table.
+// Each build's figures beside its floor's, with how the game compares and the goal, as one
+// markdown table a build.
 #include <iosfwd>
 
 #include "bench/figures.h"
 
 namespace bench {
 
-void PrintTable(std::ostream& out, const Figures& linux, const Figures& wine, int cores);
+struct Runs {
+  Figures linuxFloor, linux, wineFloor, wine;
+};
+
+void PrintTables(std::ostream& out, const Runs& runs, int cores);
 
 }  // namespace bench

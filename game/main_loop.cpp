@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "desktop/pass_trace.h"
 #include "forms/forms.h"
 #include "game/game_state.h"
 #include "game/keys.h"
@@ -180,6 +181,7 @@ void Result() {
 void Main() {
   GameState = "minit";
   for (;;) {
+    desktop::PassBegins();
     const std::int32_t t0 = desktop::GetTick();
     if (GameState == "minit") {
       StartPrompt();
@@ -194,6 +196,7 @@ void Main() {
     // ends 20 ms after it began, the events let run at its end included.
     const std::uint32_t start = static_cast<std::uint32_t>(t0);
     const std::uint32_t elapsed = static_cast<std::uint32_t>(desktop::GetTick()) - start;
+    desktop::PassDone(start);
     if (elapsed < kPassMs) desktop::WaitUntilTick(start + kPassMs);
   }
 }

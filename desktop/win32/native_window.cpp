@@ -108,6 +108,7 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
   const int w = std::max(1, r.right - r.left);
   const int h = std::max(1, r.bottom - r.top);
   image_.GrowTo(w, h);
+  const bool wasOnScreen = OnScreen();
   rect_ = r;
   if (hwnd_ == nullptr) return;
   RECT outer{r.left, r.top, r.left + w, r.top + h};
@@ -120,6 +121,10 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
   if (activateOnScreen_ && OnScreen()) {
     activateOnScreen_ = false;
     TakeKeyboard(hwnd_);
+  } else if (style_ != WindowStyle::Child && !wasOnScreen && OnScreen() &&
+             GetForegroundWindow() == hwnd_) {
+    // Back in view with the keyboard it kept below the edge: Wine gives it the X focus again.
+    TakeKeyboard(hwnd_, true);
   } else if (style_ != WindowStyle::Child && !OnScreen() && GetForegroundWindow() == hwnd_) {
     // Gone below the edge with the keyboard: Wine takes such a window off the X server, and
     // keys pressed meanwhile would reach no window of the game.

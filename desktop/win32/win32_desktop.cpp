@@ -13,6 +13,28 @@
 
 namespace desktop::win32 {
 
+namespace {
+
+// ntdll's delay, in 100 ns units, negative for relative.
+using DelayFn = LONG(WINAPI*)(BOOLEAN alertable, LARGE_INTEGER* interval);
+
+// Under Wine a wait on a timer object is the Wine server's: it wakes a millisecond late at
+// times (the pass then begins a tick late and lasts 21 ms) and costs server calls each pass.
+// Wine's own delay sleeps in the process, to the microsecond. On Windows, nullptr: there the
+// high-resolution timer is precise.
+DelayFn WineDelay() {
+  static const DelayFn delay = []() -> DelayFn {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return nullptr;
+    // Through void (*)(), the one function type that converts to any other without a warning.
+    const auto any = reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtDelayExecution"));
+    return reinterpret_cast<DelayFn>(any);
+  }();
+  return delay;
+}
+
+}  // namespace
+
 Win32Desktop::Win32Desktop(HINSTANCE instance) : instance_(instance) {
   NativeWindow::RegisterClass(instance_);
   owner_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"taskmole", WS_POPUP, 0, 0, 0, 0, nullptr,
@@ -51,7 +73,10 @@ HWND Win32Desktop::HwndOf(WindowId w) const {
 WindowId Win32Desktop::CreateWindow(const WindowSpec& spec) {
   const WindowId id = nextId_++;
   const HWND parent = spec.style == WindowStyle::Child ? HwndOf(spec.parent) : nullptr;
-  const HWND owner = spec.style == WindowStyle::FixedDialog ? owner_ : nullptr;
+  // Every form is owned by the hidden window, so none is in the taskbar. Under a Wine whose
+  // window manager controls the windows, an owned pop-up also becomes a dialog there, which the
+  // manager gives the keyboard: a window kept out of the taskbar and of no type, Openbox never.
+  const HWND owner = spec.style != WindowStyle::Child ? owner_ : nullptr;
   windows_[id] = std::make_unique<NativeWindow>(*this, id, spec, parent, owner);
   return id;
 }
@@ -93,7 +118,15 @@ void Win32Desktop::Show(WindowId w) {
     ShowWindow(win->Hwnd(), SW_SHOWNA);
     return;
   }
-  win->ShowActive();
+  // A borderless form leaves the keyboard where it is when a window of the game the player can
+  // see has it already. Under Wine every window that is activated is handed to the window
+  // manager, if it controls the windows, and a moving window it manages lags and jitters.
+  const HWND foreground = GetForegroundWindow();
+  if (win->Style() == WindowStyle::Borderless && foreground != win->Hwnd() && IsSeen(foreground)) {
+    ShowWindow(win->Hwnd(), SW_SHOWNA);
+  } else {
+    win->ShowActive();
+  }
   shown_.erase(std::remove(shown_.begin(), shown_.end(), w), shown_.end());
   shown_.push_back(w);
 }
@@ -183,6 +216,13 @@ void Win32Desktop::ProcessPendingEvents() {
   Refocus();
 }
 
+bool Win32Desktop::IsSeen(HWND hwnd) const {
+  for (const auto& [id, win] : windows_) {
+    if (win->Hwnd() == hwnd) return hwnd != nullptr && win->Seen();
+  }
+  return false;
+}
+
 bool Win32Desktop::IsOurs(HWND hwnd) const {
   if (hwnd == nullptr) return false;
   for (const auto& [id, win] : windows_) {
@@ -211,14 +251,16 @@ void Win32Desktop::Refocus() {
   PassKeyboardOn(0, true);
 }
 
-void Win32Desktop::PassKeyboardOn(WindowId from, bool afresh) {
+HWND Win32Desktop::ShownLast(WindowId except) const {
   for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
-    NativeWindow* win = *it != from ? Find(*it) : nullptr;
-    if (win != nullptr && win->Seen()) {
-      TakeKeyboard(win->Hwnd(), afresh);
-      return;
-    }
+    NativeWindow* win = *it != except ? Find(*it) : nullptr;
+    if (win != nullptr && win->Seen()) return win->Hwnd();
   }
+  return nullptr;
+}
+
+void Win32Desktop::PassKeyboardOn(WindowId from, bool afresh) {
+  if (HWND hwnd = ShownLast(from)) TakeKeyboard(hwnd, afresh);
 }
 
 void TakeKeyboard(HWND hwnd, bool afresh) {
@@ -261,7 +303,10 @@ void Win32Desktop::SleepUntil(std::uint32_t tick) {
   const std::int64_t waitUs = static_cast<std::int64_t>(left) * 1000 - now % 1000;
   LARGE_INTEGER due{};
   due.QuadPart = -waitUs * 10;  // relative, in 100 ns
-  if (preciseTimer_ && SetWaitableTimer(preciseTimer_.get(), &due, 0, nullptr, nullptr, FALSE)) {
+  if (const DelayFn delay = WineDelay()) {
+    delay(FALSE, &due);
+  } else if (preciseTimer_ &&
+             SetWaitableTimer(preciseTimer_.get(), &due, 0, nullptr, nullptr, FALSE)) {
     WaitForSingleObject(preciseTimer_.get(), INFINITE);
   } else {
     ::Sleep(static_cast<DWORD>((waitUs + 999) / 1000));

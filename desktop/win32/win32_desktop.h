@@ -61,6 +61,9 @@ class Win32Desktop final : public Platform {
   void ArmRefocus();
   // To the game's window shown last that the player can see, other than this one.
   void PassKeyboardOn(WindowId from, bool afresh = false);
+  // The game's top-level window shown last that the player can see, other than this one.
+  HWND ShownLast(WindowId except) const;
+  bool IsSeen(HWND hwnd) const;  // a window of the game, shown and at least partly on the screen
   // The submenu about to open, from WM_INITMENUPOPUP.
   void MenuOpening(HMENU menu);
   // The screen's measures. Under Wine each question about them costs server calls, and every
@@ -93,7 +96,7 @@ class Win32Desktop final : public Platform {
   void Refocus();
 
   HINSTANCE instance_;
-  HWND owner_ = nullptr;  // hidden: owns the dialogs, so that none of them is in the taskbar
+  HWND owner_ = nullptr;  // hidden: owns the forms, so that none of them is in the taskbar
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
   std::map<WindowId, Button> buttons_;
   std::vector<std::unique_ptr<NativeWindow>> retired_;

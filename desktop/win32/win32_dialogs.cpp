@@ -80,8 +80,14 @@ void Win32Desktop::MenuOpening(HMENU menu) {
 }
 
 void Win32Desktop::MessageBox(std::string_view text, std::string_view title) {
-  // Task-modal: every window of the game waits until the player closes it.
-  MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_TASKMODAL);
+  // Owned by the game's window in view that has the keyboard, else the one shown last: an owned
+  // box has no taskbar button, and once it closes the system (and a window manager, for which it
+  // is that window's transient) hands the keyboard back to its owner. Task-modal with no owner in
+  // view: every window of the game waits.
+  const HWND foreground = GetForegroundWindow();
+  const HWND owner = IsSeen(foreground) ? foreground : ShownLast(0);
+  MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(),
+              MB_OK | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
   ArmRefocus();
   // What the game holds once a round is over, for a test that plays many.
   if (Tracing()) Trace("gdi", std::to_string(GdiObjectCount()));

@@ -19,6 +19,9 @@ constexpr QRgb kDesktop = 0x3a6ea5;
 // machine slows the player with the game: the press goes out once the mole is this far up, and
 // again each time it has risen this much more with no hit shown.
 constexpr int kReactionPx = 4, kAgainPx = 6;
+// The most a mole moves between two of its events in the log: the game moves it a pixel a pass,
+// and a window manager that frames it may merge two moves into one.
+constexpr int kStepPx = 2;
 // One press a mole proves that a press counts only while the mole has most of its rise ahead.
 constexpr int kLatestOncePx = 10;
 // A press the server took with the mole this far up or less leaves the game passes enough to
@@ -165,8 +168,10 @@ bool E2eTest::WaitForChange(const Rect& area, const QImage& before, int maxMs) {
 }
 
 void E2eTest::StartRound(unsigned long enter) {
-  const XWindow mole = *x_.FindOne("frmMain");
-  const auto balloon = x_.FindOne("frmTalk");
+  // The windows whose events the log holds: their frames where a window manager manages them.
+  const XWindow mole = x_.TopLevel(*x_.FindOne("frmMain"));
+  auto balloon = x_.FindOne("frmTalk");
+  if (balloon) balloon = x_.TopLevel(*balloon);
   const int promptTop = x_.Geometry(mole).top;
   const std::size_t from = events_.Size();
   const auto begun = [&] {
@@ -178,7 +183,8 @@ void E2eTest::StartRound(unsigned long enter) {
   };
   // A mole window left from an earlier round may still be mapped (below the line): no map
   // event will say so.
-  const auto mole0 = x_.FindOne("frmBase");
+  auto mole0 = x_.FindOne("frmBase");
+  if (mole0) mole0 = x_.TopLevel(*mole0);
   for (int presses = 0; presses < 5; ++presses) {
     x_.Tap(enter, 30);
     if (WaitFor(begun, 1000)) {
@@ -223,7 +229,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
   Round round;
   const int bottom = Bottom();
   const int full = bottom - Px(kMoleHeight);
-  const int step = Px(1);  // a pass moves the mole one game's pixel
+  const int step = Px(kStepPx);  // the most a mole moves between two events, in device pixels
   const int boxes = CountTrace("box\t");
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Scaled(180000));
   std::map<XWindow, bool> isMole;  // by title, once the window has one
@@ -247,7 +253,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
       ++next;
       auto known = isMole.find(e.window);
       if (known == isMole.end()) {
-        const std::string title = x_.Title(e.window);
+        const std::string title = x_.ClientTitle(e.window);
         if (title.empty()) continue;
         known = isMole.emplace(e.window, title == "frmBase").first;
       }
@@ -263,7 +269,11 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
       if (e.kind == WindowEvent::Map) mapped = true;
       if (!mapped) continue;
       const WindowEvent& now = place;
-      if (now.y < bottom && (top >= bottom || now.x != left)) {
+      const bool comesUp = now.y < bottom && (top >= bottom || now.x != left);
+      // A mole comes up from the bottom line: one first seen whole is a window manager's
+      // placing of a new window inside the work area, which the game moves back at once.
+      if (comesUp && now.y <= full) continue;
+      if (comesUp) {
         // A new mole has come up: its place says which key hits it.
         const int x = now.x - Home().left - Px(kFirstMoleX);
         const int pos = x / Px(kMoleSpacing);

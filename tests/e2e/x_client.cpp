@@ -105,6 +105,28 @@ std::vector<XWindow> XClient::Children(XWindow w) const {
   return out;
 }
 
+XWindow XClient::TopLevel(XWindow w) const {
+  for (;;) {
+    Window root = 0, parent = 0;
+    Window* kids = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(display_, w, &root, &parent, &kids, &n) == 0) return w;
+    XPtr<Window> owned(kids);
+    if (parent == root || parent == 0) return w;
+    w = parent;
+  }
+}
+
+std::string XClient::ClientTitle(XWindow w) const {
+  std::string title = Title(w);
+  // A window manager's frame has no title of its own; the window it holds has.
+  for (XWindow c : title.empty() ? Children(w) : std::vector<XWindow>{}) {
+    title = Title(c);
+    if (!title.empty()) break;
+  }
+  return title;
+}
+
 bool XClient::Viewable(XWindow w) const {
   XWindowAttributes a{};
   return XGetWindowAttributes(display_, w, &a) != 0 && a.map_state == IsViewable;
@@ -177,6 +199,11 @@ std::vector<std::string> XClient::AtomList(XWindow w, const char* property) cons
     out.emplace_back(name ? name.get() : "");
   }
   return out;
+}
+
+XWindow XClient::TransientFor(XWindow w) const {
+  Window owner = 0;
+  return XGetTransientForHint(display_, w, &owner) != 0 ? owner : 0;
 }
 
 std::vector<long> XClient::Cardinals(XWindow w, const char* property) const {

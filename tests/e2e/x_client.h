@@ -39,6 +39,10 @@ class XClient {
   std::optional<XWindow> FindOne(std::string_view title) const;
   std::vector<XWindow> Children(XWindow w) const;
   std::string Title(XWindow w) const;
+  // The child of the root that holds the window: a window manager's frame, or the window itself.
+  XWindow TopLevel(XWindow w) const;
+  // The title of a window, or of the window in it when it is a window manager's frame.
+  std::string ClientTitle(XWindow w) const;
   bool Viewable(XWindow w) const;
   bool OverrideRedirect(XWindow w) const;
   Rect Geometry(XWindow w) const;  // in root coordinates
@@ -47,6 +51,7 @@ class XClient {
   XWindow Focus() const;
   std::vector<XWindow> ClientList() const;  // the window manager's managed windows
   std::vector<std::string> AtomList(XWindow w, const char* property) const;
+  XWindow TransientFor(XWindow w) const;  // WM_TRANSIENT_FOR: the window it belongs to, or 0
   std::vector<long> Cardinals(XWindow w, const char* property) const;
   // WM_NORMAL_HINTS: the smallest and largest size the window allows, when it says so.
   std::optional<std::pair<Rect, Rect>> SizeLimits(XWindow w) const;
