@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <string>
@@ -117,6 +119,13 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
   box.winId();
   MarkOutOfTaskList(display_, box.winId());
+  // On the primary monitor, where the game is: a box with no parent goes where the pointer is.
+  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    box.adjustSize();
+    QRect place = box.frameGeometry();
+    place.moveCenter(primary->availableGeometry().center());
+    box.move(place.topLeft());
+  }
   MarkFixedDialog(display_, box.winId());
   KeepReachable(box);
   const QPointer<QWidget> before = QApplication::activeWindow();
