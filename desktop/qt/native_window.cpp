@@ -36,7 +36,11 @@ NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& sp
       style_(spec.style),
       events_(spec.events) {
   setObjectName(QString::fromUtf8(spec.name));
-  setAttribute(Qt::WA_OpaquePaintEvent, style_ != WindowStyle::Child);
+  // A compositor draws the whole of a window whatever its X shape says; a 32-bit visual lets
+  // the parts outside the outline be transparent.
+  translucent_ = style_ == WindowStyle::Borderless && Composited(desktop_.XDisplay());
+  if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_OpaquePaintEvent, style_ != WindowStyle::Child && !translucent_);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_NativeWindow);
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -62,7 +66,19 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
 
 void NativeWindow::SetRegion(std::optional<Region> region) {
   region_ = std::move(region);
-  SetShape(desktop_.XDisplay(), winId(), region_ ? std::optional(region_->Rects()) : std::nullopt);
+  // Pixels are drawn only inside the X shape: the parts the new outline cuts away turn
+  // transparent now, while the old shape still lets them through.
+  if (translucent_) repaint();
+  const auto rects = region_ ? std::optional(region_->Rects()) : std::nullopt;
+  if (translucent_ && rects && rects->empty()) {
+    // XWayland sends no new buffer for a window resized while its bounding shape is empty,
+    // and the compositor goes on drawing it at its old size. One transparent pixel keeps the
+    // shape from being empty; no press lands on it.
+    SetShapeOf(desktop_.XDisplay(), winId(), ShapeKind::Bounding, std::vector{Rect{0, 0, 1, 1}});
+    SetShapeOf(desktop_.XDisplay(), winId(), ShapeKind::Input, rects);
+  } else {
+    SetShape(desktop_.XDisplay(), winId(), rects);
+  }
   update();
 }
 
@@ -71,8 +87,9 @@ void NativeWindow::paintEvent(QPaintEvent*) {
   ImageCanvas frame(canvas_.Image().copy(0, 0, width(), height()), canvas_.ClearColor());
   if (events_ != nullptr) events_->PaintOverlay(frame);
   QPainter p(this);
-  if (style_ == WindowStyle::Child && region_) {
-    // Outside its outline a child leaves its parent's pixels alone.
+  if (region_ && (style_ == WindowStyle::Child || translucent_)) {
+    // Outside its outline a child leaves its parent's pixels alone, and a window that a
+    // compositor draws stays transparent.
     p.setClipRegion(ToQRegion(*region_));
   }
   p.drawImage(0, 0, frame.Image());

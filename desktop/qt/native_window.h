@@ -36,6 +36,8 @@ class NativeWindow final : public QWidget {
   WindowEvents* events_;
   ImageCanvas canvas_;
   std::optional<Region> region_;
+  // A compositor draws the window: its cut-away parts must be transparent pixels too.
+  bool translucent_ = false;
 };
 
 }  // namespace desktop::qt

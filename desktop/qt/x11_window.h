@@ -13,6 +13,10 @@ namespace desktop::qt {
 // nullopt: the plain rectangle. An empty list: nothing of the window shows.
 void SetShape(Display* display, unsigned long window,
               const std::optional<std::vector<Rect>>& rects);
+// One of the two shapes alone.
+enum class ShapeKind { Bounding, Input };
+void SetShapeOf(Display* display, unsigned long window, ShapeKind kind,
+                const std::optional<std::vector<Rect>>& rects);
 
 // Asks panels and pagers to leave the window out; set before the window is first mapped.
 void MarkOutOfTaskList(Display* display, unsigned long window);
@@ -20,6 +24,11 @@ void MarkOutOfTaskList(Display* display, unsigned long window);
 // A dialog that can be moved and closed, and nothing else: no resizing, no minimise or
 // maximise buttons.
 void MarkFixedDialog(Display* display, unsigned long window);
+
+// Whether a compositor draws the windows (an X compositing manager, or a Wayland compositor's
+// window manager for XWayland): it owns the _NET_WM_CM_S<screen> selection, as the standard
+// asks. Such a compositor draws a window's whole buffer, shape or not.
+bool Composited(Display* display);
 
 // Sends what is queued on the connection.
 void Flush(Display* display);
