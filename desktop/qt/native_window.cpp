@@ -1,9 +1,11 @@
 #include "desktop/qt/native_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/x11_window.h"
@@ -25,6 +27,14 @@ Qt::WindowFlags FlagsFor(WindowStyle style) {
       break;
   }
   return Qt::Widget;
+}
+
+// XWayland names its outputs XWAYLAND0, XWAYLAND1 ...
+bool OnXWayland() {
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->name().startsWith(QLatin1String("XWAYLAND"))) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -80,6 +90,14 @@ void NativeWindow::SetRegion(std::optional<Region> region) {
     SetShape(desktop_.XDisplay(), winId(), rects);
   }
   update();
+}
+
+void NativeWindow::TakeKeyboard() {
+  // Under XWayland the compositor focuses an unmanaged window itself when it maps; an X focus
+  // request from one is undone at once by XWayland's window manager, and Qt, seeing the focus
+  // go, would close the menu opened meanwhile.
+  if (style_ == WindowStyle::Borderless && OnXWayland()) return;
+  activateWindow();
 }
 
 void NativeWindow::paintEvent(QPaintEvent*) {

@@ -32,19 +32,7 @@ int PixelsOutsideOutline(const XClient& x, XWindow w) {
   return wrong;
 }
 
-class Compositor : public E2eTest {
- protected:
-  // Under sway the menu has been seen to close as soon as it opens, when opened right after
-  // the prompt shows; a player opens it again.
-  XWindow OpenVersionDialogAgainIfNeeded() {
-    for (int opens = 0; opens < 3; ++opens) {
-      if (TryOpenMenuOn(*x_.FindOne("frmMain")) && TryChoose(2))
-        return WaitForWindow(kVersionTitle, 5000);
-      std::printf("the menu went away before the version dialog was chosen: opened again\n");
-    }
-    return 0;
-  }
-};
+using Compositor = E2eTest;
 
 TEST_F(Compositor, OnlyTheOutlinesShow) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
@@ -145,7 +133,7 @@ TEST_F(Compositor, WindowResizedUnseenShowsItsNewSize) {
 // Keys typed after the version dialog closes go to the game, with no click on it first.
 TEST_F(Compositor, EnterAfterTheVersionDialogStartsARound) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
-  const XWindow dialog = OpenVersionDialogAgainIfNeeded();
+  const XWindow dialog = OpenVersionDialog();
   ASSERT_NE(dialog, 0u);
   ASSERT_TRUE(WaitForDrawn(dialog));
   const Rect d = ClientArea(dialog, kDialogWidth, kDialogHeight);
@@ -173,11 +161,11 @@ TEST_F(Compositor, EnterAfterTheVersionDialogStartsARound) {
 // However the dialog was closed: its OK button, its close box, or Enter typed in it.
 enum class Closed { ByOk, ByCloseBox, ByEnter };
 
-class CompositorDialog : public Compositor, public ::testing::WithParamInterface<Closed> {};
+class CompositorDialog : public E2eTest, public ::testing::WithParamInterface<Closed> {};
 
 TEST_P(CompositorDialog, EscAfterItEndsTheProgram) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
-  const XWindow dialog = OpenVersionDialogAgainIfNeeded();
+  const XWindow dialog = OpenVersionDialog();
   ASSERT_NE(dialog, 0u);
   ASSERT_TRUE(WaitForDrawn(dialog));
   const Rect d = ClientArea(dialog, kDialogWidth, kDialogHeight);
