@@ -129,7 +129,7 @@ void QtDesktop::Show(WindowId w) {
   win->show();
   if (win->Style() == WindowStyle::Child) return;
   win->raise();
-  win->activateWindow();  // the focus comes along, so keys go nowhere else
+  win->TakeKeyboard();  // the focus comes along, so keys go nowhere else
 }
 
 void QtDesktop::Hide(WindowId w) {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "shape/region_tables.h"
+#include "tests/e2e/wayland_screen.h"
 
 namespace e2e {
 
@@ -55,6 +56,8 @@ void E2eTest::SetUp() {
   std::remove((ShotFolder() + "/failed-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png")
                   .c_str());
+  // Under a compositor's keyboard the game starts with the keyboard map that wtype uploads.
+  if (std::getenv("E2E_WAYLAND_KEYS") != nullptr) Wtype({});
 }
 
 void E2eTest::TearDown() {
