@@ -29,6 +29,8 @@ Qt::WindowFlags FlagsFor(WindowStyle style) {
   return Qt::Widget;
 }
 
+}  // namespace
+
 // XWayland names its outputs XWAYLAND0, XWAYLAND1 ...
 bool OnXWayland() {
   for (const QScreen* screen : QGuiApplication::screens()) {
@@ -36,8 +38,6 @@ bool OnXWayland() {
   }
   return false;
 }
-
-}  // namespace
 
 NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& spec, QWidget* parent)
     : QWidget(parent, FlagsFor(spec.style)),

@@ -86,7 +86,9 @@ void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
     if (win != nullptr && win->Style() == WindowStyle::Borderless && win->isVisible())
       to = it->second.data();
   }
-  if (to == nullptr) return;
+  // Under XWayland the compositor gives it back itself, and undoes an X focus request from an
+  // unmanaged window at once: Qt, seeing the focus go, would close the next menu.
+  if (to == nullptr || OnXWayland()) return;
   TakeFocus(display_, to->winId());
   // A window manager hands the focus on once it has seen the window that had it go, which may
   // be after this: taken back once more if it leaves the game in the two seconds after.
