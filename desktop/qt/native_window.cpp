@@ -1,9 +1,11 @@
 #include "desktop/qt/native_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/x11_window.h"
@@ -29,6 +31,14 @@ Qt::WindowFlags FlagsFor(WindowStyle style) {
 
 }  // namespace
 
+// XWayland names its outputs XWAYLAND0, XWAYLAND1 ...
+bool OnXWayland() {
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->name().startsWith(QLatin1String("XWAYLAND"))) return true;
+  }
+  return false;
+}
+
 NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& spec, QWidget* parent)
     : QWidget(parent, FlagsFor(spec.style)),
       desktop_(desktop),
@@ -36,7 +46,11 @@ NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& sp
       style_(spec.style),
       events_(spec.events) {
   setObjectName(QString::fromUtf8(spec.name));
-  setAttribute(Qt::WA_OpaquePaintEvent, style_ != WindowStyle::Child);
+  // A compositor draws the whole of a window whatever its X shape says; a 32-bit visual lets
+  // the parts outside the outline be transparent.
+  translucent_ = style_ == WindowStyle::Borderless && Composited(desktop_.XDisplay());
+  if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_OpaquePaintEvent, style_ != WindowStyle::Child && !translucent_);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_NativeWindow);
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -62,10 +76,30 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
 
 void NativeWindow::SetRegion(std::optional<Region> region) {
   region_ = std::move(region);
-  SetShape(desktop_.XDisplay(), winId(), region_ ? std::optional(region_->Rects()) : std::nullopt);
+  // Pixels are drawn only inside the X shape: the parts the new outline cuts away turn
+  // transparent now, while the old shape still lets them through.
+  if (translucent_) repaint();
+  const auto rects = region_ ? std::optional(region_->Rects()) : std::nullopt;
+  if (translucent_ && rects && rects->empty()) {
+    // XWayland sends no new buffer for a window resized while its bounding shape is empty,
+    // and the compositor goes on drawing it at its old size. One transparent pixel keeps the
+    // shape from being empty; no press lands on it.
+    SetShapeOf(desktop_.XDisplay(), winId(), ShapeKind::Bounding, std::vector{Rect{0, 0, 1, 1}});
+    SetShapeOf(desktop_.XDisplay(), winId(), ShapeKind::Input, rects);
+  } else {
+    SetShape(desktop_.XDisplay(), winId(), rects);
+  }
   // A child paints through its outline, so it repaints; the server exposes what a top-level
   // window's new outline uncovers, and a moving mole's outline changes on every pass.
   if (style_ == WindowStyle::Child) update();
+}
+
+void NativeWindow::TakeKeyboard() {
+  // Under XWayland the compositor focuses an unmanaged window itself when it maps; an X focus
+  // request from one is undone at once by XWayland's window manager, and Qt, seeing the focus
+  // go, would close the menu opened meanwhile.
+  if (style_ == WindowStyle::Borderless && OnXWayland()) return;
+  activateWindow();
 }
 
 void NativeWindow::paintEvent(QPaintEvent*) {
@@ -73,8 +107,9 @@ void NativeWindow::paintEvent(QPaintEvent*) {
   ImageCanvas frame(canvas_.Image().copy(0, 0, width(), height()), canvas_.ClearColor());
   if (events_ != nullptr) events_->PaintOverlay(frame);
   QPainter p(this);
-  if (style_ == WindowStyle::Child && region_) {
-    // Outside its outline a child leaves its parent's pixels alone.
+  if (region_ && (style_ == WindowStyle::Child || translucent_)) {
+    // Outside its outline a child leaves its parent's pixels alone, and a window that a
+    // compositor draws stays transparent.
     p.setClipRegion(ToQRegion(*region_));
   }
   p.drawImage(0, 0, frame.Image());

@@ -10,6 +10,9 @@ namespace desktop::qt {
 
 class QtDesktop;
 
+// Whether the X server is XWayland: its compositor, not an X focus request, moves the focus.
+bool OnXWayland();
+
 class NativeWindow final : public QWidget {
  public:
   NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& spec, QWidget* parent);
@@ -22,6 +25,8 @@ class NativeWindow final : public QWidget {
 
   void SetPixelGeometry(const Rect& r);
   void SetRegion(std::optional<Region> region);  // the X shape, bounding and input
+  // Asks for the keyboard focus, where asking does any good.
+  void TakeKeyboard();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -36,6 +41,8 @@ class NativeWindow final : public QWidget {
   WindowEvents* events_;
   ImageCanvas canvas_;
   std::optional<Region> region_;
+  // A compositor draws the window: its cut-away parts must be transparent pixels too.
+  bool translucent_ = false;
 };
 
 }  // namespace desktop::qt

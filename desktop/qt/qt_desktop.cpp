@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
@@ -21,14 +20,6 @@
 #include "desktop/window_rules.h"
 
 namespace desktop::qt {
-
-namespace {
-
-Rect ToRect(const QRect& r) {
-  return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
-}  // namespace
 
 QtDesktop::QtDesktop() {
   if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
@@ -45,9 +36,22 @@ QtDesktop::QtDesktop() {
     keyNotifier_ = std::make_unique<QSocketNotifier>(keys_.Fd(), QSocketNotifier::Read);
     QObject::connect(keyNotifier_.get(), &QSocketNotifier::activated, [this] { keys_.Drain(); });
   }
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QObject::connect(screen, &QScreen::availableGeometryChanged, [] { UsableAreaChanged(); });
+  screenWatch_ = std::make_unique<ScreenWatch>(display_, [this] { ScreenChanged(); });
+}
+
+void QtDesktop::ScreenChanged() {
+  const Rect before = OnScreen(Rect{});
+  primaryRead_ = false;
+  const Rect after = OnScreen(Rect{});
+  if (after != before) {
+    // The primary has moved: the windows go with it, to where the runtime has them on it.
+    const QPoint by(after.left - before.left, after.top - before.top);
+    for (auto& [id, widget] : windows_) {
+      auto* win = dynamic_cast<NativeWindow*>(widget.data());
+      if (win != nullptr && win->Style() != WindowStyle::Child) win->move(win->pos() + by);
+    }
   }
+  UsableAreaChanged();
 }
 
 QtDesktop::~QtDesktop() = default;
@@ -91,7 +95,25 @@ void QtDesktop::ReleaseDestroyed() {
 }
 
 void QtDesktop::SetGeometry(WindowId w, const Rect& r) {
-  if (NativeWindow* win = Find(w)) win->SetPixelGeometry(r);
+  NativeWindow* win = Find(w);
+  if (win == nullptr) return;
+  win->SetPixelGeometry(win->Style() == WindowStyle::Child ? r : OnScreen(r));
+}
+
+const std::optional<PrimaryMonitor>& QtDesktop::Primary() {
+  if (!primaryRead_) {
+    primary_ = ReadPrimaryMonitor(display_);
+    primaryRead_ = true;
+  }
+  return primary_;
+}
+
+Rect QtDesktop::OnScreen(const Rect& r) {
+  // The last step before X: whatever scales the game's pixels goes before it.
+  const auto& primary = Primary();
+  if (!primary) return r;
+  const int dx = primary->place.left, dy = primary->place.top;
+  return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
 bool QtDesktop::SetRegion(WindowId w, const std::optional<Region>& region) {
@@ -107,7 +129,7 @@ void QtDesktop::Show(WindowId w) {
   win->show();
   if (win->Style() == WindowStyle::Child) return;
   win->raise();
-  win->activateWindow();  // the focus comes along, so keys go nowhere else
+  win->TakeKeyboard();  // the focus comes along, so keys go nowhere else
 }
 
 void QtDesktop::Hide(WindowId w) {
@@ -218,18 +240,21 @@ std::int16_t QtDesktop::AsyncKeyState(int virtualKey) {
 
 ScreenInfo QtDesktop::Screen() {
   ScreenInfo s;
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    s.widthPx = screen->geometry().width();
-    s.heightPx = screen->geometry().height();
+  if (const auto& primary = Primary()) {
+    s.widthPx = primary->place.right - primary->place.left;
+    s.heightPx = primary->place.bottom - primary->place.top;
   }
   // Not scaled for the screen's density: one pixel is 15 twips, as on Windows at 96 dpi.
   return s;
 }
 
 std::optional<Rect> QtDesktop::UsableArea() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return std::nullopt;
-  return ToRect(screen->availableGeometry());
+  const auto& primary = Primary();
+  if (!primary) return std::nullopt;
+  // In the runtime's coordinates, the primary's top-left at (0, 0).
+  const Rect& u = primary->usable;
+  const int dx = primary->place.left, dy = primary->place.top;
+  return Rect{u.left - dx, u.top - dy, u.right - dx, u.bottom - dy};
 }
 
 AppInfo QtDesktop::App() {

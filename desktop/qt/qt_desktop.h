@@ -10,6 +10,7 @@
 
 #include "desktop/platform.h"
 #include "desktop/qt/key_state.h"
+#include "desktop/qt/work_area.h"
 
 using Display = struct _XDisplay;
 
@@ -68,6 +69,11 @@ class QtDesktop final : public Platform {
   // Where the keyboard goes back to once a menu, box or dialog is gone: the game window that
   // had it, else one the game shows.
   void GiveKeysBack(const QPointer<QWidget>& before);
+  const std::optional<PrimaryMonitor>& Primary();
+  // The runtime places top-level windows as if the primary monitor's top-left were (0, 0), as
+  // it is on Windows; this is the one place that moves them to where that monitor is.
+  Rect OnScreen(const Rect& r);
+  void ScreenChanged();  // the monitors or the panels' room have changed
 
   Display* display_ = nullptr;  // Qt's own connection
   KeyState keys_;
@@ -76,6 +82,9 @@ class QtDesktop final : public Platform {
   std::vector<QPointer<QWidget>> retired_;
   WindowId nextId_ = 1;
   int textScale_ = 1;
+  std::optional<PrimaryMonitor> primary_;  // read again after a change of the monitors or panels
+  bool primaryRead_ = false;
+  std::unique_ptr<ScreenWatch> screenWatch_;
 };
 
 }  // namespace desktop::qt

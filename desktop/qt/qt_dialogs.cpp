@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <string>
@@ -84,7 +86,9 @@ void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
     if (win != nullptr && win->Style() == WindowStyle::Borderless && win->isVisible())
       to = it->second.data();
   }
-  if (to == nullptr) return;
+  // Under XWayland the compositor gives it back itself, and undoes an X focus request from an
+  // unmanaged window at once: Qt, seeing the focus go, would close the next menu.
+  if (to == nullptr || OnXWayland()) return;
   TakeFocus(display_, to->winId());
   // A window manager hands the focus on once it has seen the window that had it go, which may
   // be after this: taken back once more if it leaves the game in the two seconds after.
@@ -117,6 +121,13 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
   box.winId();
   MarkOutOfTaskList(display_, box.winId());
+  // On the primary monitor, where the game is: a box with no parent goes where the pointer is.
+  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    box.adjustSize();
+    QRect place = box.frameGeometry();
+    place.moveCenter(primary->availableGeometry().center());
+    box.move(place.topLeft());
+  }
   MarkFixedDialog(display_, box.winId());
   KeepReachable(box);
   const QPointer<QWidget> before = QApplication::activeWindow();

@@ -4,15 +4,22 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
+#include <string>
+
 namespace desktop::qt {
 
 void SetShape(Display* display, unsigned long window,
               const std::optional<std::vector<Rect>>& rects) {
-  for (int kind : {ShapeBounding, ShapeInput}) {
-    if (!rects) {
-      XShapeCombineMask(display, window, kind, 0, 0, None, ShapeSet);
-      continue;
-    }
+  SetShapeOf(display, window, ShapeKind::Bounding, rects);
+  SetShapeOf(display, window, ShapeKind::Input, rects);
+}
+
+void SetShapeOf(Display* display, unsigned long window, ShapeKind kind,
+                const std::optional<std::vector<Rect>>& rects) {
+  const int which = kind == ShapeKind::Bounding ? ShapeBounding : ShapeInput;
+  if (!rects) {
+    XShapeCombineMask(display, window, which, 0, 0, None, ShapeSet);
+  } else {
     std::vector<XRectangle> xr;
     xr.reserve(rects->size());
     for (const Rect& r : *rects) {
@@ -21,7 +28,7 @@ void SetShape(Display* display, unsigned long window,
                               static_cast<unsigned short>(r.bottom - r.top)});
     }
     // Our regions are kept in bands, sorted by top then left: the server may rely on it.
-    XShapeCombineRectangles(display, window, kind, 0, 0, xr.data(), static_cast<int>(xr.size()),
+    XShapeCombineRectangles(display, window, which, 0, 0, xr.data(), static_cast<int>(xr.size()),
                             ShapeSet, YXBanded);
   }
   XFlush(display);
@@ -52,6 +59,11 @@ void MarkFixedDialog(Display* display, unsigned long window) {
 void TakeFocus(Display* display, unsigned long window) {
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XFlush(display);
+}
+
+bool Composited(Display* display) {
+  const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+  return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
 }
 
 void Flush(Display* display) {

@@ -14,6 +14,10 @@ namespace desktop::qt {
 // nullopt: the plain rectangle. An empty list: nothing of the window shows.
 void SetShape(Display* display, unsigned long window,
               const std::optional<std::vector<Rect>>& rects);
+// One of the two shapes alone.
+enum class ShapeKind { Bounding, Input };
+void SetShapeOf(Display* display, unsigned long window, ShapeKind kind,
+                const std::optional<std::vector<Rect>>& rects);
 
 // Asks panels and pagers to leave the window out; set before the window is first mapped.
 void MarkOutOfTaskList(Display* display, unsigned long window);
@@ -29,6 +33,11 @@ void MarkFixedDialog(Display* display, unsigned long window);
 // last: Qt asks with the time of the last event it read, which loses to a window manager that
 // moved the focus since.
 void TakeFocus(Display* display, unsigned long window);
+
+// Whether a compositor draws the windows (an X compositing manager, or a Wayland compositor's
+// window manager for XWayland): it owns the _NET_WM_CM_S<screen> selection, as the standard
+// asks. Such a compositor draws a window's whole buffer, shape or not.
+bool Composited(Display* display);
 
 // Sends what is queued on the connection.
 void Flush(Display* display);

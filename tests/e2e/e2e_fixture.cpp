@@ -9,6 +9,7 @@
 #include <map>
 
 #include "shape/region_tables.h"
+#include "tests/e2e/wayland_screen.h"
 
 namespace e2e {
 
@@ -55,6 +56,8 @@ void E2eTest::SetUp() {
   std::remove((ShotFolder() + "/failed-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png")
                   .c_str());
+  // Under a compositor's keyboard the game starts with the keyboard map that wtype uploads.
+  if (std::getenv("E2E_WAYLAND_KEYS") != nullptr) Wtype({});
 }
 
 void E2eTest::TearDown() {
@@ -100,12 +103,22 @@ int E2eTest::CountTrace(const std::string& prefix) {
   return n;
 }
 
+Rect E2eTest::Home() const {
+  int l = 0, t = 0, r = 0, b = 0;
+  const char* primary = std::getenv("E2E_PRIMARY");
+  if (primary != nullptr && std::sscanf(primary, "%d,%d,%d,%d", &l, &t, &r, &b) == 4)
+    return Rect{l, t, r, b};
+  return x_.ScreenRect();
+}
+
 bool E2eTest::AtPrompt() {
   auto mole = x_.FindOne("frmMain");
   auto balloon = x_.FindOne("frmTalk");
   if (!mole || !balloon) return false;
   const Rect r = x_.Geometry(*mole);
-  return r == Rect{Px(kMoleLeft), Bottom() - Px(kMoleHeight), Px(kMoleLeft + kMoleWidth), Bottom()};
+  // The primary's place is in device pixels: added after the scale.
+  const int left = Home().left + Px(kMoleLeft);
+  return r == Rect{left, Bottom() - Px(kMoleHeight), left + Px(kMoleWidth), Bottom()};
 }
 
 void E2eTest::StartAtPrompt() {
@@ -265,8 +278,9 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
       if (comesUp && now.y <= full) continue;
       if (comesUp) {
         // A new mole has come up: its place says which key hits it.
-        const int pos = (now.x - Px(kFirstMoleX)) / Px(kMoleSpacing);
-        round.positions.push_back((now.x - Px(kFirstMoleX)) % Px(kMoleSpacing) == 0 ? pos : -1);
+        const int x = now.x - Home().left - Px(kFirstMoleX);
+        const int pos = x / Px(kMoleSpacing);
+        round.positions.push_back(x >= 0 && x % Px(kMoleSpacing) == 0 ? pos : -1);
         if (mole.going && !mole.hit) {
           std::printf("mole %zu at %d: no hit after %s\n", round.positions.size() - 1,
                       round.positions[round.positions.size() - 2], mole.log.c_str());

@@ -3,6 +3,7 @@
 // it runs on, waiting, screenshots, and playing a round through XTEST like a player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -68,7 +69,11 @@ class E2eTest : public ::testing::Test {
   int CountTrace(const std::string& prefix);
   void StartAtPrompt();  // starts the game and waits for the mole and its balloon
   bool AtPrompt();
-  int Bottom() const { return x_.WorkArea().bottom; }
+  // The monitor the game lives on: the primary that on_xvfb.sh --monitors names in
+  // E2E_PRIMARY, else the whole screen. The places above are relative to its top-left.
+  Rect Home() const;
+  // The game's bottom line: the work area's, on the game's monitor.
+  int Bottom() const { return std::min(x_.WorkArea().bottom, Home().bottom); }
   // Enter (or the keypad's) at the prompt, again if the prompt stays, as a player presses again
   // when nothing happens: the game waits out an Enter still held from the box before it.
   void StartRound(unsigned long enter = 0xff0d /* Return */);

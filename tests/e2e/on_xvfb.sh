@@ -2,19 +2,28 @@
 # Runs a command on a private Xvfb of 1024 x 768 (or --screen's size): bare (no window manager),
 # under Openbox with a tint2 panel along the bottom, or under xfwm4 with an xfce4-panel along the
 # bottom. --dpi sets Xft.dpi in the X resources, as a desktop at a scale of 2 (192) does.
-#   on_xvfb.sh [--panel | --xfce] [--screen WxH] [--dpi N] [--shots DIR] -- command...
+# --monitors splits a wider screen into two RandR monitors whose primary, 1024 x 768, lies away
+# from the origin (E2E_PRIMARY says where, for the tests):
+#   right   1280 x 1024 on the left, the primary on its right, their tops level;
+#   lower   1280 x 800 on the left, the primary on its right, their bottoms level;
+#   above   the primary on top, 1280 x 1024 below it, the primary 128 pixels in.
+# Under Openbox the panel then stands on the primary only.
+#   on_xvfb.sh [--panel | --xfce] [--screen WxH] [--dpi N] [--monitors LAYOUT] [--shots DIR] --
+#              command...
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 panel=0
 xfce=0
 size=1024x768
 dpi=
+monitors=
 while [ $# -gt 0 ]; do
   case "$1" in
     --panel) panel=1; shift ;;
     --xfce) xfce=1; shift ;;
     --screen) size="$2"; shift 2 ;;
     --dpi) dpi="$2"; shift 2 ;;
+    --monitors) monitors="$2"; shift 2 ;;
     --shots) export E2E_SHOTS="$2"; shift 2 ;;
     --) shift; break ;;
     *) break ;;
@@ -38,6 +47,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+case "$monitors" in
+  "") ;;
+  right) size=2304x1024 other=1280/339x1024/271+0+0 primary=1280,0,1024,768 ;;
+  lower) size=2304x1024 other=1280/339x800/212+0+0 primary=1280,256,1024,768 ;;
+  above) size=1280x1792 other=1280/339x1024/271+0+768 primary=128,0,1024,768 ;;
+  *) echo "on_xvfb.sh: no monitor layout '$monitors'" >&2; exit 2 ;;
+esac
+
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -51,6 +68,18 @@ if [ -n "$dpi" ]; then
   echo "Xft.dpi: $dpi" | xrdb -merge
 fi
 
+tint2rc="$here/tint2rc"
+if [ -n "$monitors" ]; then
+  IFS=, read -r px py pw ph <<<"$primary"
+  # The screen's own output goes to the primary, so that RandR lists only these two monitors.
+  xrandr --setmonitor other "$other" none >/dev/null
+  xrandr --setmonitor "*primary" "$pw/271x$ph/203+$px+$py" screen >/dev/null
+  export E2E_PRIMARY="$px,$py,$((px + pw)),$((py + ph))"
+  tint2rc="$work/tint2rc"
+  # tint2 numbers the monitors from the left: the primary is the second in each layout.
+  { cat "$here/tint2rc"; echo "panel_monitor = 2"; } >"$tint2rc"
+fi
+
 if [ "$panel" = 1 ]; then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
@@ -58,7 +87,7 @@ if [ "$panel" = 1 ]; then
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.1
   done
-  tint2 -c "$here/tint2rc" >"$work/tint2.log" 2>&1 &
+  tint2 -c "$tint2rc" >"$work/tint2.log" 2>&1 &
   pids+=($!)
   # The panel is up once the window manager has taken its strut off the work area.
   for _ in $(seq 300); do

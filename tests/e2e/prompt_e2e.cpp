@@ -93,8 +93,12 @@ TEST_F(Prompt, MoleAndBalloonStandOnTheBottomLine) {
 
   // The keys go to the game, not to another program; the holders of pictures and menus never
   // show.
+  // (XWayland's window manager keeps the X focus off unmanaged windows; there the keys typed
+  // through the compositor prove where its focus is.)
   const XWindow focus = x_.Focus();
-  EXPECT_TRUE(focus == mole || focus == balloon) << "focus on " << x_.Title(focus);
+  if (std::getenv("E2E_WAYLAND_SCREEN") == nullptr) {
+    EXPECT_TRUE(focus == mole || focus == balloon) << "focus on " << x_.Title(focus);
+  }
   EXPECT_TRUE(x_.FindViewable("frm_RGN_Picture").empty());
   EXPECT_TRUE(x_.FindViewable("frmMenu").empty());
   Shot("prompt");

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/e2e/wayland_screen.h"
+
 namespace e2e {
 
 namespace {
@@ -240,6 +242,7 @@ std::optional<std::pair<Rect, Rect>> XClient::SizeLimits(XWindow w) const {
 }
 
 QImage XClient::Grab(const Rect& area) const {
+  if (auto shot = CompositorGrab(area)) return *shot;
   const Rect s = ScreenRect();
   const Rect r{std::max(area.left, s.left), std::max(area.top, s.top),
                std::min(area.right, s.right), std::min(area.bottom, s.bottom)};
@@ -264,14 +267,36 @@ void XClient::Save(const QImage& image, const std::string& path) const {
   image.save(QString::fromStdString(path), "PNG");
 }
 
+bool XClient::KeyIsDown(unsigned long keysym) const {
+  char keys[32];
+  XQueryKeymap(display_, keys);
+  const KeyCode code = XKeysymToKeycode(display_, keysym);
+  return (keys[code / 8] & (1 << (code % 8))) != 0;
+}
+
 void XClient::KeyDown(unsigned long keysym) const {
+  if (CompositorKey(XKeysymToString(keysym), true)) {
+    // The press goes through another program: it is taken once the server has the key down.
+    WaitForKey(keysym, true);
+    return;
+  }
   XTestFakeKeyEvent(display_, CodeOf(display_, keysym), True, CurrentTime);
   XFlush(display_);
 }
 
 void XClient::KeyUp(unsigned long keysym) const {
+  if (CompositorKey(XKeysymToString(keysym), false)) {
+    WaitForKey(keysym, false);
+    return;
+  }
   XTestFakeKeyEvent(display_, CodeOf(display_, keysym), False, CurrentTime);
   XFlush(display_);
+}
+
+void XClient::WaitForKey(unsigned long keysym, bool down) const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (KeyIsDown(keysym) != down && std::chrono::steady_clock::now() < until)
+    SleepMs(1);
 }
 
 void XClient::Tap(unsigned long keysym, int holdMs) const {

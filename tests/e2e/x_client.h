@@ -61,6 +61,7 @@ class XClient {
   QImage Grab(const Rect& area) const;  // what the screen shows there, RGB32
   void Save(const QImage& image, const std::string& path) const;
 
+  bool KeyIsDown(unsigned long keysym) const;  // in the server's key map
   void KeyDown(unsigned long keysym) const;
   void KeyUp(unsigned long keysym) const;
   void Tap(unsigned long keysym, int holdMs = 30) const;
@@ -91,6 +92,9 @@ class XClient {
     const long* Longs() const { return reinterpret_cast<const long*>(data.get()); }
   };
   Property Read(XWindow w, const char* name, unsigned long type) const;
+  // Until the server's key map has the key down (or up), three seconds at most: keys typed
+  // through the compositor reach it on their own time.
+  void WaitForKey(unsigned long keysym, bool down) const;
 
   Display* display_;
   std::map<std::pair<XWindow, unsigned long>, int> propertyChanges_;

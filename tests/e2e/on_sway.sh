@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs a command on a private headless sway of 1024 x 768 with XWayland: the game's windows go
+# through XWayland, the compositor draws them. Sway will not run as root, so it runs as a user
+# of the tests' own (made here when missing). The command gets DISPLAY (XWayland, which lets
+# root in), WAYLAND_DISPLAY (the compositor's socket, by its path, for grim and wtype) and
+# E2E_WAYLAND_SCREEN, which makes the harness read the screen with grim.
+# With --xtest-keys the harness types through XTEST into XWayland instead of wtype: XWayland
+# hands such keys to its X clients whatever the compositor's focus, so they prove nothing of it.
+#   on_sway.sh [--xtest-keys] [--shots DIR] -- command...
+set -euo pipefail
+user=taskmole-sway
+keys=wayland
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --shots) export E2E_SHOTS="$2"; shift 2 ;;
+    --xtest-keys) keys=xtest; shift ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+[ "$(id -u)" = 0 ] || { echo "on_sway.sh runs as root: it starts sway as a user of its own" >&2; exit 1; }
+for tool in sway Xwayland grim wtype xhost xmodmap; do
+  command -v "$tool" >/dev/null || { echo "on_sway.sh needs $tool" >&2; exit 1; }
+done
+# Several runs may start at once: one makes the user, the others wait for it.
+exec 8>/tmp/taskmole-sway-user.lock
+flock 8
+id "$user" >/dev/null 2>&1 ||
+  useradd --system --user-group --no-create-home --home-dir /nonexistent \
+    --shell /usr/sbin/nologin "$user"
+flock -u 8
+
+work="$(mktemp -d /tmp/taskmole-sway-XXXXXX)"
+chmod 755 "$work"
+mkdir "$work/run" "$work/root-run"
+chown "$user:" "$work/run"
+chmod 700 "$work/run" "$work/root-run"
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cat >"$work/config" <<EOF
+output HEADLESS-1 mode 1024x768 position 0 0
+output * bg #3a6ea5 solid_color
+xwayland force
+default_border normal
+focus_follows_mouse no
+exec sh -c 'xhost +si:localuser:root >/dev/null && echo "\$DISPLAY" >$work/run/display.new && mv $work/run/display.new $work/run/display'
+EOF
+chmod 644 "$work/config"
+setpriv --reuid="$user" --regid="$user" --init-groups \
+  env -i PATH=/usr/bin:/bin HOME="$work/run" XDG_RUNTIME_DIR="$work/run" \
+  WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+  sway -c "$work/config" >"$work/sway.log" 2>&1 &
+pid=$!
+# XWayland is up, and lets root in, once sway's first command has written its display.
+for _ in $(seq 300); do [ -s "$work/run/display" ] && break; sleep 0.1; done
+[ -s "$work/run/display" ] || { cat "$work/sway.log"; echo "sway did not start" >&2; exit 1; }
+socket="$(find "$work/run" -maxdepth 1 -type s -name 'wayland-*' | head -n1)"
+[ -n "$socket" ] || { cat "$work/sway.log"; echo "sway has no Wayland socket" >&2; exit 1; }
+export DISPLAY="$(cat "$work/run/display")"
+export WAYLAND_DISPLAY="$socket"
+export XDG_RUNTIME_DIR="$work/root-run"
+export E2E_WAYLAND_SCREEN=1
+[ "$keys" = wayland ] && export E2E_WAYLAND_KEYS=1
+# wtype uploads a keyboard map of its own, its keys numbered in the order it is given them.
+# Given XWayland's first map key by key (a private character for a code with none), it uploads
+# a map with the same key codes, so the codes a program looked up at its start stay right.
+E2E_WTYPE_KEYS="$(xmodmap -pke | awk '$1 == "keycode" && $2 >= 9 && $2 <= 135 {
+  printf "%s ", ($4 == "" || $4 == "NoSymbol") ? sprintf("UE%03d", $2) : $4 }')"
+export E2E_WTYPE_KEYS
+"$@"
