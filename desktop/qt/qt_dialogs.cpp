@@ -102,10 +102,12 @@ void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
   QTimer::singleShot(2000, watch, &QObject::deleteLater);
 }
 
-int QtDesktop::PopupMenu(WindowId, MenuItem& root,
+int QtDesktop::PopupMenu(WindowId owner, MenuItem& root,
                          const std::function<void(MenuItem& submenu)>& aboutToOpen) {
   const QPointer<QWidget> before = QApplication::activeWindow();
-  QMenu menu;
+  // Owned by the window clicked: a compositor gives the keyboard back to a menu's owner when
+  // the menu goes.
+  QMenu menu(Find(owner));
   menu.setFont(ControlFont());
   Build(menu, root, aboutToOpen);
   const QAction* chosen = menu.exec(QCursor::pos());
