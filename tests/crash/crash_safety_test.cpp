@@ -39,6 +39,10 @@ constexpr int kRegistrations = 200;
 // registration slow.
 constexpr int kKilledWithin = 80;
 constexpr int kKills = 300;
+// Past those, the kills go on until this many have landed inside a write: on a fast disk a write
+// is a small share of a registration's time, and on a slow one a large share.
+constexpr int kKillsMidWrite = 30;
+constexpr int kMostKills = 3000;
 
 std::optional<std::string> IniIn(const fs::path& folder) {
   score::FileBytes file = score::ReadFileBytes(folder / "taskmole.ini");
@@ -125,7 +129,8 @@ TEST_F(CrashSafety, KilledWhileRegisteringLeavesOneWholeTable) {
   std::uniform_int_distribution<long> delayUs(0, runUs.count());
   int killedMidWrite = 0, lastSeen = 0;
   std::set<int> reached;
-  for (int kill = 0; kill < kKills; ++kill) {
+  int kill = 0;
+  for (; kill < kKills || (killedMidWrite < kKillsMidWrite && kill < kMostKills); ++kill) {
     TempFolder folder;
     const pid_t pid = StartWriter(folder.Path(), kRegistrations);
     ASSERT_GT(pid, 0);
@@ -152,11 +157,11 @@ TEST_F(CrashSafety, KilledWhileRegisteringLeavesOneWholeTable) {
     }
   }
   std::printf("%d kills in a run of %lld us: %zu different tables found, %d kills during a write\n",
-              kKills, static_cast<long long>(runUs.count()), reached.size(), killedMidWrite);
+              kill, static_cast<long long>(runUs.count()), reached.size(), killedMidWrite);
   // The kills must have fallen inside the registrations, not all before or after them, and a
   // good share of them inside a write, where a file that is not crash-safe would be torn.
   EXPECT_GT(reached.size(), 20u);
-  EXPECT_GE(killedMidWrite, kKills / 10);
+  EXPECT_GE(killedMidWrite, kKillsMidWrite);
 }
 
 }  // namespace
