@@ -68,6 +68,7 @@ KeyState::KeyState() : display_(XOpenDisplay(nullptr)) {
   XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
   // What is down now is held from before: its release is no press. Events older than the key
   // map go.
+  keymapSerial_ = NextRequest(d);
   XQueryKeymap(d, keymap_.data());
   XSync(d, True);
   for (std::size_t code = 0; code < down_.size(); ++code)
@@ -80,10 +81,12 @@ int KeyState::Fd() const {
   return display_ ? ConnectionNumber(display_.get()) : -1;
 }
 
-void KeyState::Drain() {
+void KeyState::Take(bool fromConnection) {
   if (!display_) return;
   Display* d = display_.get();
-  while (XPending(d) > 0) {
+  // One receive at most: the loop goes on with what that receive queued.
+  if (fromConnection) XEventsQueued(d, QueuedAfterFlush);
+  while (XEventsQueued(d, QueuedAlready) > 0) {
     XEvent ev;
     XNextEvent(d, &ev);
     if (ev.type == MappingNotify) {
@@ -106,7 +109,8 @@ void KeyState::Drain() {
       if (ev.xcookie.evtype == XI_RawKeyPress || !down_[code]) pressed_[code] = true;
       down_[code] = ev.xcookie.evtype == XI_RawKeyPress;
     }
-    keymapFresh_ = false;
+    // An event the server sent before it answered the last key-map query is in that map.
+    if (ev.xcookie.serial >= keymapSerial_) keymapFresh_ = false;
     XFreeEventData(d, &ev.xcookie);
   }
 }
@@ -152,15 +156,28 @@ const std::vector<unsigned char>& KeyState::Codes(int virtualKey) {
 
 std::int16_t KeyState::Read(int virtualKey) {
   if (!display_) return 0;
-  Drain();
+  Take(true);
+  return StateOf(virtualKey);
+}
+
+std::int16_t KeyState::ReadInPoll(int virtualKey) {
+  if (!display_) return 0;
+  Take(!polled_);
+  polled_ = true;
+  return StateOf(virtualKey);
+}
+
+std::int16_t KeyState::StateOf(int virtualKey) {
   const auto now = std::chrono::steady_clock::now();
   if (!keymapFresh_ || now - keymapAt_ > kKeymapMaxAge) {
+    keymapSerial_ = NextRequest(display_.get());
     XQueryKeymap(display_.get(), keymap_.data());
     keymapFresh_ = true;
     keymapAt_ = now;
     // The raw presses the server sent before its key map are queued now: a key the map shows
-    // down has its press counted too, however soon after it this read came.
-    Drain();
+    // down has its press counted too, however soon after it this read came. They leave the
+    // map fresh, so a poll asks for it once.
+    Take(false);
   }
   bool down = false, pressed = false;
   for (unsigned char code : Codes(virtualKey)) {

@@ -22,10 +22,16 @@ class KeyState {
 
   bool Connected() const { return display_ != nullptr; }
   int Fd() const;  // readable when key events wait; -1 without a connection
-  // 0x8000 down now, 0x0001 pressed since the previous read of this key.
+  // 0x8000 down now, 0x0001 pressed since the previous read of this key. Takes in what has
+  // arrived on the connection first.
   std::int16_t Read(int virtualKey);
+  // A game polls some twenty keys at a time: only the first read after BeginPoll looks at the
+  // connection, the rest take what is queued already, so a poll costs one receive, not one a
+  // key. A press that arrives during a poll counts at the next.
+  void BeginPoll() { polled_ = false; }
+  std::int16_t ReadInPoll(int virtualKey);
   // Takes in the raw key events and mapping changes that have arrived.
-  void Drain();
+  void Drain() { Take(true); }
   // The keycodes that carry the virtual key's keysyms now, in ascending order.
   const std::vector<unsigned char>& Codes(int virtualKey);
 
@@ -34,6 +40,8 @@ class KeyState {
     void operator()(Display* d) const;
   };
   void LoadMapping();
+  void Take(bool fromConnection);  // the events queued, after reading the connection or not
+  std::int16_t StateOf(int virtualKey);
 
   std::unique_ptr<Display, DisplayCloser> display_;
   int xiOpcode_ = -1;
@@ -42,6 +50,8 @@ class KeyState {
   std::array<bool, 256> down_{};  // by the raw events: pressed and not released since
   std::array<char, 32> keymap_{};
   bool keymapFresh_ = false;
+  unsigned long keymapSerial_ = 0;  // the request that read the key map: older events are in it
+  bool polled_ = false;
   std::chrono::steady_clock::time_point keymapAt_;
   bool mappingFresh_ = false;
   std::map<unsigned long, std::vector<unsigned char>> symCodes_;  // keysym to its keycodes

@@ -72,6 +72,9 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
   canvas_.GrowTo(w, h);
   if (style_ == WindowStyle::FixedDialog) setFixedSize(w, h);
   setGeometry(r.left, r.top, w, h);
+  // The move reaches the server now, in the pass that made it, not at whatever round trip
+  // comes next. Nothing queued, nothing sent.
+  Flush(desktop_.XDisplay());
 }
 
 void NativeWindow::SetRegion(std::optional<Region> region) {
@@ -142,6 +145,19 @@ void NativeWindow::keyPressEvent(QKeyEvent* event) {
   } else if (event->key() == Qt::Key_Escape) {
     events_->DialogKey(kVkEscape);
   }
+}
+
+}  // namespace desktop::qt
+
+namespace desktop::qt {
+
+bool NativeWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  // Seen before Qt handles the event. Unmanaged windows only: a window manager reparents the
+  // others, and their events' positions are then in the frame's coordinates.
+  if (style_ == WindowStyle::Borderless && eventType == "xcb_generic_event_t") {
+    TrustConfigurePosition(message);
+  }
+  return QWidget::nativeEvent(eventType, message, result);
 }
 
 }  // namespace desktop::qt

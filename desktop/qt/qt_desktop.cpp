@@ -187,10 +187,13 @@ void QtDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOpen
   while (stillOpen()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
+  keys_.BeginPoll();
   GiveKeysBack(before);
 }
 
+// Each turn of the event loop begins a new key poll: the game reads its keys between turns.
 void QtDesktop::ProcessPendingEvents() {
+  keys_.BeginPoll();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -199,6 +202,7 @@ void QtDesktop::WaitForEvents(int maxMs) {
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
   timer.start(std::max(0, maxMs));
+  keys_.BeginPoll();
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
@@ -235,7 +239,7 @@ LocalTime QtDesktop::Now() {
 }
 
 std::int16_t QtDesktop::AsyncKeyState(int virtualKey) {
-  return keys_.Read(virtualKey);
+  return keys_.ReadInPoll(virtualKey);
 }
 
 ScreenInfo QtDesktop::Screen() {

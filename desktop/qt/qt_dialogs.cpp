@@ -111,6 +111,7 @@ int QtDesktop::PopupMenu(WindowId owner, MenuItem& root,
   menu.setFont(ControlFont());
   Build(menu, root, aboutToOpen);
   const QAction* chosen = menu.exec(QCursor::pos());
+  keys_.BeginPoll();  // the keys read as it closes see what came in while it was open
   GiveKeysBack(before);
   return chosen != nullptr ? chosen->data().toInt() : 0;
 }
@@ -134,6 +135,7 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   KeepReachable(box);
   const QPointer<QWidget> before = QApplication::activeWindow();
   box.exec();
+  keys_.BeginPoll();
   GiveKeysBack(before);
 }
 

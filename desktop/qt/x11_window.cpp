@@ -3,7 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
 #include <string>
 
 namespace desktop::qt {
@@ -64,6 +66,12 @@ void TakeFocus(Display* display, unsigned long window) {
 bool Composited(Display* display) {
   const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
   return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
+}
+
+void TrustConfigurePosition(void* xcbEvent) {
+  auto* event = static_cast<xcb_generic_event_t*>(xcbEvent);
+  constexpr std::uint8_t kSent = 0x80;
+  if ((event->response_type & ~kSent) == XCB_CONFIGURE_NOTIFY) event->response_type |= kSent;
 }
 
 void Flush(Display* display) {

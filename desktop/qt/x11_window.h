@@ -39,6 +39,11 @@ void TakeFocus(Display* display, unsigned long window);
 // asks. Such a compositor draws a window's whole buffer, shape or not.
 bool Composited(Display* display);
 
+// Qt asks the server where a top-level window is after every ConfigureNotify the server sends,
+// a round trip a pass. An unmanaged window's parent is the root, so the event's own position is
+// right: marked as sent by a client, which Qt takes at its word. Other events pass unchanged.
+void TrustConfigurePosition(void* xcbEvent);
+
 // Sends what is queued on the connection.
 void Flush(Display* display);
 

@@ -172,6 +172,64 @@ TEST_F(Keymap, AKeyHeldFromBeforeTheKeyStateStartedIsNoPressWhenReleased) {
   XCloseDisplay(xtest);
 }
 
+// The reads of one poll after its first look at nothing new on the connection: a key tapped
+// meanwhile is the next poll's, counted there once, and a key held reads down in every poll.
+TEST_F(Keymap, AKeyTappedDuringAPollCountsAtTheNextOnce) {
+  using namespace desktop;
+  struct Case {
+    const char* name;
+    int keycode;
+    int vk;
+    bool held;  // released only after the polls
+  };
+  const Case cases[] = {
+      {"Return tapped", 36, kVkReturn, false},
+      {"3 tapped", 12, kVkDigit0 + 3, false},
+      {"Esc held", 9, kVkEscape, true},
+  };
+  Display* xtest = XOpenDisplay(nullptr);
+  ASSERT_NE(xtest, nullptr);
+  for (const Case& c : cases) {
+    qt::KeyState keys;
+    ASSERT_TRUE(keys.Connected());
+    keys.BeginPoll();
+    ASSERT_EQ(keys.ReadInPoll(c.vk), 0) << c.name;
+    XTestFakeKeyEvent(xtest, static_cast<unsigned>(c.keycode), True, CurrentTime);
+    if (!c.held) XTestFakeKeyEvent(xtest, static_cast<unsigned>(c.keycode), False, CurrentTime);
+    XSync(xtest, False);
+    // The poll's later reads, with the key's events on their way in.
+    for (int i = 0; i < 40; ++i)
+      keys.ReadInPoll(kVkDigit0 + i % 10);
+    bool counted = false;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          keys.BeginPoll();
+          const std::int16_t state = keys.ReadInPoll(c.vk);
+          counted = (state & 0x0001) != 0;
+          return c.held ? (state & 0x8000) != 0 : counted;
+        },
+        3000))
+        << c.name << ": lost";
+    EXPECT_TRUE(counted) << c.name << ": its press lost";
+    keys.BeginPoll();
+    const std::int16_t after = keys.ReadInPoll(c.vk);
+    EXPECT_EQ(after & 0x0001, 0) << c.name << ": counted twice";
+    EXPECT_EQ((after & 0x8000) != 0, c.held) << c.name;
+    if (c.held) {
+      XTestFakeKeyEvent(xtest, static_cast<unsigned>(c.keycode), False, CurrentTime);
+      XSync(xtest, False);
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            keys.BeginPoll();
+            return (keys.ReadInPoll(c.vk) & 0x8000) == 0;
+          },
+          3000))
+          << c.name << ": still down after its release";
+    }
+  }
+  XCloseDisplay(xtest);
+}
+
 TEST_F(Keymap, RoundsAfterKeymapsUploadedWhileTheGameRuns) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   ASSERT_TRUE(UploadPermutedKeymap());
