@@ -245,6 +245,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
   place.y = bottom;
   struct Target {
     bool going = false, hit = false;
+    bool late = false;  // its one press was taken too late to prove anything: it may hit or not
     int pressedAt = 0;  // how far up the mole was at the last press; 0 before the first
     unsigned long key = 0;
     int holdMs = 0;
@@ -284,6 +285,11 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
         if (mole.going && !mole.hit) {
           std::printf("mole %zu at %d: no hit after %s\n", round.positions.size() - 1,
                       round.positions[round.positions.size() - 2], mole.log.c_str());
+        }
+        // A press taken late that missed is not held against the game; one that hit counts.
+        if (mole.late && !mole.hit) {
+          --round.hitsSent;
+          ++round.late;
         }
         mole = Target{};
         if (round.hitsSent < hits) {
@@ -335,11 +341,13 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
         // Taken by the server too late to prove anything: the mole was about to turn.
         std::printf("mole %zu at %d: %s, too late to count\n", round.positions.size(),
                     round.positions.back(), mole.log.c_str());
-        mole.going = false;
-        --round.hitsSent;
-        ++round.late;
+        mole.late = true;
       }
     }
+  }
+  if (mole.late && !mole.hit) {
+    --round.hitsSent;
+    ++round.late;
   }
   return round;
 }
