@@ -284,13 +284,17 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
         round.positions.push_back(x >= 0 && x % Px(kMoleSpacing) == 0 ? pos : -1);
         if (mole.going && !mole.hit) {
           std::printf("mole %zu at %d: no hit after %s\n", round.positions.size() - 1,
-                      round.positions[round.positions.size() - 2], mole.log.c_str());
+                      round.positions[round.positions.size() - 2],
+                      mole.log.empty() ? "no press" : mole.log.c_str());
         }
         // A press taken late that missed is not held against the game; one that hit counts.
         if (mole.late && !mole.hit) {
           --round.hitsSent;
           ++round.late;
         }
+        // A mole gone for but never pressed (the harness saw it too seldom while it rose) was
+        // not gone for after all.
+        if (mole.going && mole.pressedAt == 0) --round.hitsSent;
         mole = Target{};
         if (round.hitsSent < hits) {
           // Top row and keypad by turns, held 30 ms or tapped for 5 ms (less than a pass).
@@ -349,6 +353,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
     --round.hitsSent;
     ++round.late;
   }
+  if (mole.going && mole.pressedAt == 0) --round.hitsSent;
   return round;
 }
 
