@@ -81,9 +81,10 @@ int KeyState::Fd() const {
   return display_ ? ConnectionNumber(display_.get()) : -1;
 }
 
-void KeyState::Take(bool fromConnection) {
-  if (!display_) return;
+bool KeyState::Take(bool fromConnection) {
+  if (!display_) return false;
   Display* d = display_.get();
+  bool came = false;
   // One receive at most: the loop goes on with what that receive queued.
   if (fromConnection) XEventsQueued(d, QueuedAfterFlush);
   while (XEventsQueued(d, QueuedAlready) > 0) {
@@ -92,11 +93,13 @@ void KeyState::Take(bool fromConnection) {
     if (ev.type == MappingNotify) {
       XRefreshKeyboardMapping(&ev.xmapping);
       mappingFresh_ = false;
+      came = true;
       continue;
     }
     if (ev.type == xkbEvent_) {
       const int kind = reinterpret_cast<const XkbAnyEvent*>(&ev)->xkb_type;
       if (kind == XkbNewKeyboardNotify || kind == XkbMapNotify) mappingFresh_ = false;
+      came = true;
       continue;
     }
     if (ev.type != GenericEvent || ev.xcookie.extension != xiOpcode_) continue;
@@ -108,11 +111,13 @@ void KeyState::Take(bool fromConnection) {
       // after a keymap change, which a virtual keyboard makes before every key it sends.
       if (ev.xcookie.evtype == XI_RawKeyPress || !down_[code]) pressed_[code] = true;
       down_[code] = ev.xcookie.evtype == XI_RawKeyPress;
+      came = true;
     }
     // An event the server sent before it answered the last key-map query is in that map.
     if (ev.xcookie.serial >= keymapSerial_) keymapFresh_ = false;
     XFreeEventData(d, &ev.xcookie);
   }
+  return came;
 }
 
 void KeyState::LoadMapping() {

@@ -30,8 +30,10 @@ class KeyState {
   // key. A press that arrives during a poll counts at the next.
   void BeginPoll() { polled_ = false; }
   std::int16_t ReadInPoll(int virtualKey);
-  // Takes in the raw key events and mapping changes that have arrived.
-  void Drain() { Take(true); }
+  // Takes in the raw key events and mapping changes that have arrived; true if any came.
+  bool Drain() { return Take(true); }
+  // Every key press and release comes as an event on Fd(): a wait for keys needs no timeout.
+  bool EventDriven() const { return display_ != nullptr && xiOpcode_ >= 0; }
   // The keycodes that carry the virtual key's keysyms now, in ascending order.
   const std::vector<unsigned char>& Codes(int virtualKey);
 
@@ -40,7 +42,8 @@ class KeyState {
     void operator()(Display* d) const;
   };
   void LoadMapping();
-  void Take(bool fromConnection);  // the events queued, after reading the connection or not
+  // The events queued, after reading the connection or not; true if a key or mapping event came.
+  bool Take(bool fromConnection);
   std::int16_t StateOf(int virtualKey);
 
   std::unique_ptr<Display, DisplayCloser> display_;

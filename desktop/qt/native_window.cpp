@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/x11_window.h"
@@ -28,6 +29,18 @@ Qt::WindowFlags FlagsFor(WindowStyle style) {
   }
   return Qt::Widget;
 }
+
+// Qt answers each move of a top-level window by asking the server for its frame (three round
+// trips a move without a window manager's frame extents). An unmanaged window has no frame and
+// goes exactly where the game puts it, which the widget already knows, and the window's own
+// geometry is updated before this event: only the widget's copy of the move is left out.
+class MoveKnown final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Move; }
+};
 
 }  // namespace
 
@@ -60,6 +73,7 @@ NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& sp
   setWindowTitle(QString::fromUtf8(style_ == WindowStyle::FixedDialog ? spec.caption : spec.name));
   canvas_.GrowTo(1, 1);
   winId();  // the X window exists from now on, so shapes and hints can go to it
+  if (style_ == WindowStyle::Borderless) windowHandle()->installEventFilter(new MoveKnown(this));
   if (style_ == WindowStyle::FixedDialog) {
     MarkOutOfTaskList(desktop_.XDisplay(), winId());
     MarkFixedDialog(desktop_.XDisplay(), winId());

@@ -21,6 +21,13 @@
 
 namespace desktop::qt {
 
+namespace {
+
+// How long a wait for the player's keys sleeps at most when every key wakes it anyway.
+constexpr int kKeyWaitMs = 500;
+
+}  // namespace
+
 QtDesktop::QtDesktop() {
   if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
     display_ = x11->display();
@@ -198,10 +205,18 @@ void QtDesktop::ProcessPendingEvents() {
 }
 
 void QtDesktop::WaitForEvents(int maxMs) {
+  // Whatever came on the key connection since the last read would not wake the wait: Xlib has
+  // already queued it. The game looks at it first.
+  if (keys_.Drain()) {
+    keys_.BeginPoll();
+    return;
+  }
+  // Each key press and release wakes the wait, so the bound is only a safety net here.
+  const int bound = keys_.EventDriven() ? std::max(maxMs, kKeyWaitMs) : maxMs;
   QTimer timer;
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
-  timer.start(std::max(0, maxMs));
+  timer.start(std::max(0, bound));
   keys_.BeginPoll();
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
