@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "desktop/platform.h"
+#include "desktop/trace.h"
 
 namespace desktop::qt {
 
@@ -109,8 +110,11 @@ bool KeyState::Take(bool fromConnection) {
       const auto code = static_cast<std::size_t>(raw->detail);
       // A release whose press never came counts as the press: XWayland loses the first press
       // after a keymap change, which a virtual keyboard makes before every key it sends.
-      if (ev.xcookie.evtype == XI_RawKeyPress || !down_[code]) pressed_[code] = true;
-      down_[code] = ev.xcookie.evtype == XI_RawKeyPress;
+      const bool press = ev.xcookie.evtype == XI_RawKeyPress;
+      if (press || !down_[code]) pressed_[code] = true;
+      down_[code] = press;
+      // The tests tell a key the server never sent from one the game took and missed.
+      if (Tracing()) Trace("key", (press ? "+" : "-") + std::to_string(code));
       came = true;
     }
     // An event the server sent before it answered the last key-map query is in that map.

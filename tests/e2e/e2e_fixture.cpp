@@ -96,6 +96,15 @@ bool E2eTest::WaitForTrace(const std::string& line, int maxMs) {
       maxMs);
 }
 
+std::string E2eTest::TraceAfter(const std::string& prefix, int skip) {
+  std::string found;
+  for (const auto& l : game_.Trace()) {
+    if (l.rfind(prefix, 0) != 0 || skip-- > 0) continue;
+    found += (found.empty() ? "" : " ") + l.substr(prefix.size());
+  }
+  return found;
+}
+
 int E2eTest::CountTrace(const std::string& prefix) {
   int n = 0;
   for (const auto& l : game_.Trace())
@@ -249,7 +258,8 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
     int pressedAt = 0;  // how far up the mole was at the last press; 0 before the first
     unsigned long key = 0;
     int holdMs = 0;
-    std::string log;  // the presses: where the mole was, where the X focus was
+    std::string log;     // the presses: where the mole was, where the X focus was
+    int keysBefore = 0;  // the game's key lines in the trace when the mole came up
   } mole;
   while (CountTrace("box\t") == boxes && std::chrono::steady_clock::now() < until) {
     events_.WaitBeyond(next, 20);
@@ -283,9 +293,10 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
         const int pos = x / Px(kMoleSpacing);
         round.positions.push_back(x >= 0 && x % Px(kMoleSpacing) == 0 ? pos : -1);
         if (mole.going && !mole.hit) {
-          std::printf("mole %zu at %d: no hit after %s\n", round.positions.size() - 1,
-                      round.positions[round.positions.size() - 2],
-                      mole.log.empty() ? "no press" : mole.log.c_str());
+          std::printf("mole %zu at %d: no hit after %s; keys the game took meanwhile: %s\n",
+                      round.positions.size() - 1, round.positions[round.positions.size() - 2],
+                      mole.log.empty() ? "no press" : mole.log.c_str(),
+                      TraceAfter("key\t", mole.keysBefore).c_str());
         }
         // A press taken late that missed is not held against the game; one that hit counts.
         if (mole.late && !mole.hit) {
@@ -296,6 +307,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
         // not gone for after all.
         if (mole.going && mole.pressedAt == 0) --round.hitsSent;
         mole = Target{};
+        mole.keysBefore = CountTrace("key\t");
         if (round.hitsSent < hits) {
           // Top row and keypad by turns, held 30 ms or tapped for 5 ms (less than a pass).
           mole.going = true;

@@ -68,6 +68,8 @@ class E2eTest : public ::testing::Test {
   XWindow WaitForWindow(const char* title, int maxMs = 10000);
   bool WaitForTrace(const std::string& line, int maxMs);
   int CountTrace(const std::string& prefix);
+  // The trace lines that begin with prefix, past the first skip of them, prefix left out.
+  std::string TraceAfter(const std::string& prefix, int skip);
   void StartAtPrompt();  // starts the game and waits for the mole and its balloon
   bool AtPrompt();
   // The monitor the game lives on: the primary that on_xvfb.sh --monitors names in
