@@ -78,6 +78,7 @@ class QtDesktop final : public Platform {
   Display* display_ = nullptr;  // Qt's own connection
   KeyState keys_;
   std::unique_ptr<QSocketNotifier> keyNotifier_;
+  QPointer<QObject> focusWatch_;  // takes the focus back once if it leaves the game soon after
   std::map<WindowId, QPointer<QWidget>> windows_;  // buttons included
   std::vector<QPointer<QWidget>> retired_;
   WindowId nextId_ = 1;

@@ -92,7 +92,10 @@ void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
   TakeFocus(display_, to->winId());
   // A window manager hands the focus on once it has seen the window that had it go, which may
   // be after this: taken back once more if it leaves the game in the two seconds after.
+  // One watch at a time: menus opened and closed in quick turns would each leave one.
+  delete focusWatch_.data();
   auto* watch = new QObject(to);
+  focusWatch_ = watch;
   QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch,
                    [this, watch, back = QPointer<QWidget>(to)](QWindow* now) {
                      if (now != nullptr || back == nullptr || !back->isVisible()) return;

@@ -105,6 +105,17 @@ std::string E2eTest::TraceAfter(const std::string& prefix, int skip) {
   return found;
 }
 
+Placed E2eTest::PlaceAndOutline(XWindow w) {
+  Placed now;
+  Rect again;
+  do {
+    now.place = x_.Geometry(w);
+    now.outline = x_.Shape(w);
+    again = x_.Geometry(w);
+  } while (now.place != again);
+  return now;
+}
+
 int E2eTest::CountTrace(const std::string& prefix) {
   int n = 0;
   for (const auto& l : game_.Trace())
@@ -397,7 +408,17 @@ void E2eTest::OpenMenuOn(XWindow w) {
   const int before = CountTrace("menu\t");
   RightClickInside(w);
   ASSERT_TRUE(WaitFor([&] { return CountTrace("menu\t") > before; }, 3000)) << "no menu";
-  ASSERT_TRUE(WaitFor([&] { return MenuWindow().has_value(); }, 3000)) << "no menu window";
+  // A window manager that hands the focus on late after a dialog has gone takes it from the
+  // program while the next menu is open, and Qt closes its menus then: a player clicks again.
+  for (int again = 0; again < 2 && !WaitFor([&] { return MenuWindow().has_value(); }, 3000);
+       ++again) {
+    std::printf("the menu closed before it showed (%s); right-clicked again\n",
+                FocusName().c_str());
+    const int opened = CountTrace("menu\t");
+    RightClickInside(w);
+    ASSERT_TRUE(WaitFor([&] { return CountTrace("menu\t") > opened; }, 3000)) << "no menu";
+  }
+  ASSERT_TRUE(MenuWindow().has_value()) << "no menu window";
   ASSERT_TRUE(WaitForDrawn(*MenuWindow())) << "the menu is not drawn";
 }
 
@@ -437,6 +458,14 @@ void E2eTest::PressInMenu(unsigned long keysym) {
   ASSERT_TRUE(WaitForChange(m, before)) << "the menu does not answer the key";
 }
 
+bool E2eTest::KeyUntilMenus(unsigned long keysym, std::size_t windows) {
+  for (int taps = 0; taps < 3; ++taps) {
+    x_.Tap(keysym, 20);
+    if (WaitFor([&] { return MenuWindows().size() == windows; }, 1500)) return true;
+  }
+  return false;
+}
+
 void E2eTest::Choose(int downs) {
   ASSERT_TRUE(TryChoose(downs)) << "the menu went away, or no item lit up";
 }
@@ -448,8 +477,14 @@ bool E2eTest::TryChoose(int downs) {
   const QImage unlit = x_.Grab(m);
   for (int i = 0; i < downs; ++i) {
     const QImage before = x_.Grab(m);
-    x_.Tap(XK_Down, 20);
-    if (!WaitForChange(m, before) || !x_.Viewable(*menu)) return false;
+    // XWayland may drop a press that a virtual keyboard sends: one the menu did not answer is
+    // sent again.
+    bool answered = false;
+    for (int taps = 0; taps < 3 && !answered && x_.Viewable(*menu); ++taps) {
+      x_.Tap(XK_Down, 20);
+      answered = WaitForChange(m, before, 1500);
+    }
+    if (!answered || !x_.Viewable(*menu)) return false;
   }
   const QImage lit = x_.Grab(m);
   int top = -1, bottom = -1;

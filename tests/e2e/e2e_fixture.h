@@ -52,6 +52,12 @@ struct Round {
 // the hit, as a player does; or one press a mole, to prove that each press counts.
 enum class Presses { UntilHit, Once };
 
+// A window's place and X outline as they were at one moment.
+struct Placed {
+  Rect place;
+  std::vector<Rect> outline;
+};
+
 class E2eTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -70,6 +76,8 @@ class E2eTest : public ::testing::Test {
   int CountTrace(const std::string& prefix);
   // The trace lines that begin with prefix, past the first skip of them, prefix left out.
   std::string TraceAfter(const std::string& prefix, int skip);
+  // Read again until the window did not move between reading its place and its outline.
+  Placed PlaceAndOutline(XWindow w);
   void StartAtPrompt();  // starts the game and waits for the mole and its balloon
   bool AtPrompt();
   // The monitor the game lives on: the primary that on_xvfb.sh --monitors names in
@@ -94,6 +102,9 @@ class E2eTest : public ::testing::Test {
   std::vector<XWindow> MenuWindows();
   // A key in the open menu, and the menu shows that it took it.
   void PressInMenu(unsigned long keysym);
+  // Taps the key until the menu and its submenus are that many windows, three times at most:
+  // XWayland drops the first press after a virtual keyboard's new keymap.
+  bool KeyUntilMenus(unsigned long keysym, std::size_t windows);
   // Lights an item with the arrow key and clicks it (Enter would also reach the game, which
   // reads the keyboard as a whole).
   void Choose(int downs);

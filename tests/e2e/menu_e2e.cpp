@@ -59,16 +59,14 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   EXPECT_EQ(CountTrace("menu\t"), 1) << "a click through an eye hole opened a menu";
   EXPECT_TRUE(WaitForTrace("menu\tハイスコア | - | バージョン情報 | - | 終了", 100));
   ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
-  x_.Tap(XK_Right, 20);
+  ASSERT_TRUE(KeyUntilMenus(XK_Right, 2)) << "no submenu";
   EXPECT_TRUE(WaitForTrace(
       "submenu\t1位:2026/01/02 03:04:05 : 80点 | 2位:2026/01/03 04:05:06 : 40点 | 3位:(なし) | "
       "4位:(なし) | 5位:(なし)",
       3000));
-  ASSERT_TRUE(WaitFor([&] { return MenuWindows().size() == 2; }, 3000)) << "no submenu";
   ASSERT_TRUE(WaitForDrawn(MenuWindows().back()));
   Shot("menu");
-  x_.Tap(XK_Left, 20);
-  ASSERT_TRUE(WaitFor([&] { return MenuWindows().size() == 1; }, 3000)) << "the submenu stays";
+  ASSERT_TRUE(KeyUntilMenus(XK_Left, 1)) << "the submenu stays";
   auto dismiss = [&] {
     const auto menu = MenuWindow();
     ASSERT_TRUE(menu.has_value());
@@ -83,14 +81,12 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   game_.WriteIni(kLongerTable);
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
   ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
-  x_.Tap(XK_Right, 20);
+  ASSERT_TRUE(KeyUntilMenus(XK_Right, 2)) << "no submenu";
   EXPECT_TRUE(
       WaitForTrace("submenu\t1位:2026/01/02 03:04:05 : 80点 | 2位:2026/01/03 04:05:06 : 40点 | "
                    "3位:2026/01/04 05:06:07 : 20点 | 4位:(なし) | 5位:(なし)",
                    3000));
-  ASSERT_TRUE(WaitFor([&] { return MenuWindows().size() == 2; }, 3000)) << "no submenu";
-  x_.Tap(XK_Left, 20);
-  ASSERT_TRUE(WaitFor([&] { return MenuWindows().size() == 1; }, 3000)) << "the submenu stays";
+  ASSERT_TRUE(KeyUntilMenus(XK_Left, 1)) << "the submenu stays";
   ASSERT_NO_FATAL_FAILURE(dismiss());
   ASSERT_TRUE(stat(game_.IniPath().c_str(), &before) == 0);
 

@@ -88,13 +88,7 @@ TEST_F(Monitors, RoundOnThePrimaryCutAtItsBottomLine) {
   const QImage belowDuring = x_.Grab(strip);
   Shot("monitors-rising");
   EXPECT_EQ(belowDuring, below) << "a mole shows below the bottom line";
-  Rect r, again;
-  std::vector<Rect> outline;
-  do {
-    r = x_.Geometry(rising);
-    outline = x_.Shape(rising);
-    again = x_.Geometry(rising);
-  } while (r != again);
+  const auto [r, outline] = PlaceAndOutline(rising);
   EXPECT_GE(r.left, home_.left + kFirstMoleX);
   EXPECT_LE(AsRegion(outline).Bounds().bottom, bottom - r.top);
 

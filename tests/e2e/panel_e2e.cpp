@@ -48,13 +48,7 @@ TEST_F(Panel, GameStaysOutOfTheTaskListAndBehindThePanel) {
   Shot("panel-rising");
   EXPECT_EQ(panelDuring, panelBefore) << "the mole shows over the panel";
   // The outline handed to X ends at the bottom line; read while the mole stands still.
-  Rect r, again;
-  std::vector<Rect> outline;
-  do {
-    r = x_.Geometry(rising);
-    outline = x_.Shape(rising);
-    again = x_.Geometry(rising);
-  } while (r != again);
+  const auto [r, outline] = PlaceAndOutline(rising);
   EXPECT_LE(AsRegion(outline).Bounds().bottom, work.bottom - r.top);
   for (XWindow w : x_.ClientList()) {
     const std::string title = x_.Title(w);
