@@ -348,6 +348,11 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
     if (mole.going && rising && risen >= Px(kReactionPx) &&
         (mole.pressedAt == 0 ||
          (presses == Presses::UntilHit && risen >= mole.pressedAt + Px(kAgainPx)))) {
+      // The log of moves lags the screen on a loaded machine: a mole it shows rising may have
+      // turned already, and a press then lands while it sinks, where no key counts. Pressed
+      // only while the screen agrees with the log.
+      const int risenNow = moleWindow != 0 ? bottom - x_.Geometry(moleWindow).top : risen;
+      if (risenNow < risen || risenNow > risen + step) continue;
       if (mole.pressedAt != 0) {
         std::printf("mole %zu at %d: no hit shown after %s; pressed again\n",
                     round.positions.size(), round.positions.back(), mole.log.c_str());
