@@ -423,7 +423,7 @@ void E2eTest::OpenMenuOn(XWindow w) {
     RightClickInside(w);
     ASSERT_TRUE(WaitFor([&] { return CountTrace("menu\t") > opened; }, 3000)) << "no menu";
   }
-  ASSERT_TRUE(MenuWindow().has_value()) << "no menu window";
+  ASSERT_TRUE(WaitFor([&] { return MenuWindow().has_value(); }, 3000)) << "no menu window";
   ASSERT_TRUE(WaitForDrawn(*MenuWindow())) << "the menu is not drawn";
 }
 
