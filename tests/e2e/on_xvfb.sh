@@ -43,7 +43,13 @@ cleanup() {
   stop_wine
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -rf "$work"
+  # What a desktop started on its own (xfconfd, through D-Bus) may still write into the folder
+  # as it ends: a few tries, and a folder left behind in /tmp fails no test.
+  for _ in 1 2 3 4 5; do
+    rm -rf "$work" 2>/dev/null && break
+    sleep 0.2
+  done
+  return 0
 }
 trap cleanup EXIT
 
