@@ -161,10 +161,6 @@ void NativeWindow::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-}  // namespace desktop::qt
-
-namespace desktop::qt {
-
 bool NativeWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
   // Seen before Qt handles the event. Unmanaged windows only: a window manager reparents the
   // others, and their events' positions are then in the frame's coordinates.

@@ -194,7 +194,6 @@ void QtDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOpen
   while (stillOpen()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
-  keys_.BeginPoll();
   GiveKeysBack(before);
 }
 
@@ -207,17 +206,15 @@ void QtDesktop::ProcessPendingEvents() {
 void QtDesktop::WaitForEvents(int maxMs) {
   // Whatever came on the key connection since the last read would not wake the wait: Xlib has
   // already queued it. The game looks at it first.
-  if (keys_.Drain()) {
-    keys_.BeginPoll();
-    return;
-  }
+  const bool keysCame = keys_.Drain();
+  keys_.BeginPoll();
+  if (keysCame) return;
   // Each key press and release wakes the wait, so the bound is only a safety net here.
   const int bound = keys_.EventDriven() ? std::max(maxMs, kKeyWaitMs) : maxMs;
   QTimer timer;
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
   timer.start(std::max(0, bound));
-  keys_.BeginPoll();
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 

@@ -77,6 +77,8 @@ void QtDesktop::KeepReachable(QWidget& modal) {
 }
 
 void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
+  // The keys read next see what came in while the menu, box or dialog was open.
+  keys_.BeginPoll();
   // No window manager gives the keyboard back to an unmanaged window: bare, it stays on the
   // root once a menu or a dialog is gone, and a window manager gives it to a window of another
   // program, or to none.
@@ -114,7 +116,6 @@ int QtDesktop::PopupMenu(WindowId owner, MenuItem& root,
   menu.setFont(ControlFont());
   Build(menu, root, aboutToOpen);
   const QAction* chosen = menu.exec(QCursor::pos());
-  keys_.BeginPoll();  // the keys read as it closes see what came in while it was open
   GiveKeysBack(before);
   return chosen != nullptr ? chosen->data().toInt() : 0;
 }
@@ -138,7 +139,6 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   KeepReachable(box);
   const QPointer<QWidget> before = QApplication::activeWindow();
   box.exec();
-  keys_.BeginPoll();
   GiveKeysBack(before);
 }
 

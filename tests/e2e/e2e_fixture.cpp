@@ -272,6 +272,17 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
     std::string log;     // the presses: where the mole was, where the X focus was
     int keysBefore = 0;  // the game's key lines in the trace when the mole came up
   } mole;
+  // What the last mole leaves in the count once it has gone.
+  const auto settle = [&] {
+    // A press taken late that missed is not held against the game; one that hit counts.
+    if (mole.late && !mole.hit) {
+      --round.hitsSent;
+      ++round.late;
+    }
+    // A mole gone for but never pressed (the harness saw it too seldom while it rose) was not
+    // gone for after all.
+    if (mole.going && mole.pressedAt == 0) --round.hitsSent;
+  };
   while (CountTrace("box\t") == boxes && std::chrono::steady_clock::now() < until) {
     events_.WaitBeyond(next, 20);
     for (const WindowEvent& e : events_.Since(next)) {
@@ -309,14 +320,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
                       mole.log.empty() ? "no press" : mole.log.c_str(),
                       TraceAfter("key\t", mole.keysBefore).c_str());
         }
-        // A press taken late that missed is not held against the game; one that hit counts.
-        if (mole.late && !mole.hit) {
-          --round.hitsSent;
-          ++round.late;
-        }
-        // A mole gone for but never pressed (the harness saw it too seldom while it rose) was
-        // not gone for after all.
-        if (mole.going && mole.pressedAt == 0) --round.hitsSent;
+        settle();
         mole = Target{};
         mole.keysBefore = CountTrace("key\t");
         if (round.hitsSent < hits) {
@@ -377,11 +381,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
       }
     }
   }
-  if (mole.late && !mole.hit) {
-    --round.hitsSent;
-    ++round.late;
-  }
-  if (mole.going && mole.pressedAt == 0) --round.hitsSent;
+  settle();
   return round;
 }
 

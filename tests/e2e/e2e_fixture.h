@@ -44,8 +44,8 @@ struct Round {
   int hitsSent = 0;            // moles the harness went for
   int hitsSeen = 0;            // moles that the game showed as hit
   int presses = 0;             // digit presses, pressed again included
-  int late =
-      0;  // with one press a mole: presses the server took too late to prove anything, missed
+  // With one press a mole: presses the server took too late to prove anything, and missed.
+  int late = 0;
 };
 
 // How the harness goes for a mole: pressing again while the mole still rises and nothing shows
