@@ -269,8 +269,9 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
     int pressedAt = 0;  // how far up the mole was at the last press; 0 before the first
     unsigned long key = 0;
     int holdMs = 0;
-    std::string log;     // the presses: where the mole was, where the X focus was
-    int keysBefore = 0;  // the game's key lines in the trace when the mole came up
+    std::string log;      // the presses: where the mole was, where the X focus was
+    int keysBefore = 0;   // the game's key lines in the trace when the mole came up
+    bool turned = false;  // seen at its full height or lower than before: it sinks now
   } mole;
   // What the last mole leaves in the count once it has gone.
   const auto settle = [&] {
@@ -336,12 +337,15 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
         // later, where a mole that was missed moves a pixel a pass.
         mole.hit = true;
         ++round.hitsSeen;
+      } else if (top < bottom && (now.y <= full || now.y > top)) {
+        // A sinking mole passes the heights it rose through: no press counts any more.
+        mole.turned = true;
       }
       top = now.y;
       left = now.x;
     }
     const int risen = bottom - top;
-    const bool rising = top > full && !mole.hit;
+    const bool rising = top > full && !mole.hit && !mole.turned;
     if (presses == Presses::Once && mole.going && mole.pressedAt == 0 &&
         risen > Px(kLatestOncePx)) {
       // Seen too late to prove anything with one press (the test was busy looking at the
@@ -352,9 +356,8 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
     if (mole.going && rising && risen >= Px(kReactionPx) &&
         (mole.pressedAt == 0 ||
          (presses == Presses::UntilHit && risen >= mole.pressedAt + Px(kAgainPx)))) {
-      // The log of moves lags the screen on a loaded machine: a mole it shows rising may have
-      // turned already, and a press then lands while it sinks, where no key counts. Pressed
-      // only while the screen agrees with the log.
+      // The log of moves may lag the screen on a loaded machine: pressed only while the screen
+      // agrees with it.
       const int risenNow = moleWindow != 0 ? bottom - x_.Geometry(moleWindow).top : risen;
       if (risenNow < risen || risenNow > risen + step) continue;
       if (mole.pressedAt != 0) {
@@ -373,8 +376,9 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
       x_.KeyUp(mole.key);
       ++round.presses;
       mole.log += ", taken at " + std::to_string(risenThen) + " px";
-      if (presses == Presses::Once && risenThen > Px(kLatestTakenPx)) {
-        // Taken by the server too late to prove anything: the mole was about to turn.
+      if (risenThen < risenNow || (presses == Presses::Once && risenThen > Px(kLatestTakenPx))) {
+        // Taken by the server too late to prove anything: the mole was about to turn, or had
+        // turned while the harness was held up.
         std::printf("mole %zu at %d: %s, too late to count\n", round.positions.size(),
                     round.positions.back(), mole.log.c_str());
         mole.late = true;
