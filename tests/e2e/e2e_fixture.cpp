@@ -467,12 +467,16 @@ void E2eTest::PressInMenu(unsigned long keysym) {
   ASSERT_TRUE(WaitForChange(m, before)) << "the menu does not answer the key";
 }
 
-bool E2eTest::KeyUntilMenus(unsigned long keysym, std::size_t windows) {
+bool E2eTest::TapUntil(unsigned long keysym, const std::function<bool()>& answered) {
   for (int taps = 0; taps < 3; ++taps) {
     x_.Tap(keysym, 20);
-    if (WaitFor([&] { return MenuWindows().size() == windows; }, 1500)) return true;
+    if (WaitFor(answered, 1500)) return true;
   }
   return false;
+}
+
+bool E2eTest::KeyUntilMenus(unsigned long keysym, std::size_t windows) {
+  return TapUntil(keysym, [&] { return MenuWindows().size() == windows; });
 }
 
 void E2eTest::Choose(int downs) {
@@ -486,13 +490,9 @@ bool E2eTest::TryChoose(int downs) {
   const QImage unlit = x_.Grab(m);
   for (int i = 0; i < downs; ++i) {
     const QImage before = x_.Grab(m);
-    // XWayland may drop a press that a virtual keyboard sends: one the menu did not answer is
-    // sent again.
-    bool answered = false;
-    for (int taps = 0; taps < 3 && !answered && x_.Viewable(*menu); ++taps) {
-      x_.Tap(XK_Down, 20);
-      answered = WaitForChange(m, before, 1500);
-    }
+    // A menu that went away answers no key: no use typing again.
+    const bool answered =
+        TapUntil(XK_Down, [&] { return !x_.Viewable(*menu) || x_.Grab(m) != before; });
     if (!answered || !x_.Viewable(*menu)) return false;
   }
   const QImage lit = x_.Grab(m);

@@ -102,8 +102,10 @@ class E2eTest : public ::testing::Test {
   std::vector<XWindow> MenuWindows();
   // A key in the open menu, and the menu shows that it took it.
   void PressInMenu(unsigned long keysym);
-  // Taps the key until the menu and its submenus are that many windows, three times at most:
-  // XWayland drops the first press after a virtual keyboard's new keymap.
+  // Taps the key until answered() holds, three times at most: XWayland drops the first press
+  // after a virtual keyboard's new keymap. Whether it was answered.
+  bool TapUntil(unsigned long keysym, const std::function<bool()>& answered);
+  // Taps the key until the menu and its submenus are that many windows.
   bool KeyUntilMenus(unsigned long keysym, std::size_t windows);
   // Lights an item with the arrow key and clicks it (Enter would also reach the game, which
   // reads the keyboard as a whole).
