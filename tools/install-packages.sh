@@ -14,7 +14,8 @@ packages=()
 for need in "$@"; do
   case "$need" in
     build) packages+=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxi-dev libxext-dev
-                      libxtst-dev libxres-dev libgtest-dev libgmock-dev fonts-ipafont dpkg-dev) ;;
+                      libxrandr-dev libxtst-dev libxres-dev libgtest-dev libgmock-dev
+                      fonts-ipafont dpkg-dev) ;;
     test) packages+=(clang-format xvfb x11-utils x11-xserver-utils x11-xkb-utils
                      openbox tint2 xfwm4 xfce4-panel dbus-x11
                      desktop-file-utils valgrind lintian

@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <string>
@@ -129,10 +128,11 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   box.winId();
   MarkOutOfTaskList(display_, box.winId());
   // On the primary monitor, where the game is: a box with no parent goes where the pointer is.
-  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+  if (const auto& primary = Primary()) {
+    const Rect& u = primary->usable;
     box.adjustSize();
     QRect place = box.frameGeometry();
-    place.moveCenter(primary->availableGeometry().center());
+    place.moveCenter(QRect(u.left, u.top, u.right - u.left, u.bottom - u.top).center());
     box.move(place.topLeft());
   }
   MarkFixedDialog(display_, box.winId());

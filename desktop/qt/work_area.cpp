@@ -10,6 +10,7 @@
 // clang-format off
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <xcb/xcb.h>
 // clang-format on
 
@@ -96,18 +97,38 @@ std::vector<Strut> ReadStruts(Display* display) {
   return struts;
 }
 
+std::optional<Rect> ReadPrimaryOfMonitors(Display* display) {
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+  if (monitors == nullptr) return std::nullopt;
+  std::optional<Rect> primary;
+  if (count > 1) {
+    // Without a primary, the first monitor serves, as it does for Qt.
+    const XRRMonitorInfo* chosen = &monitors[0];
+    for (int i = 0; i < count; ++i) {
+      if (monitors[i].primary) chosen = &monitors[i];
+    }
+    primary = Rect{chosen->x, chosen->y, chosen->x + chosen->width, chosen->y + chosen->height};
+  }
+  XRRFreeMonitors(monitors);
+  return primary;
+}
+
 std::optional<PrimaryMonitor> ReadPrimaryMonitor(Display* display) {
   QScreen* primary = QGuiApplication::primaryScreen();
   if (primary == nullptr) return std::nullopt;
   PrimaryMonitor m;
-  m.place = ToRect(primary->geometry());
-  if (QGuiApplication::screens().size() <= 1) {
-    // One monitor: the window manager's work area is its own, and Qt has cut it to the screen.
-    m.usable = ToRect(primary->availableGeometry());
-  } else {
+  // Asked of the server: Qt 6.4 keeps a monitor that changed in place (set anew before Qt
+  // looked) at its old geometry in QScreen, and says nothing.
+  if (const auto place = ReadPrimaryOfMonitors(display)) {
+    m.place = *place;
     const int screen = DefaultScreen(display);
     m.usable = MonitorWorkArea(m.place, DisplayWidth(display, screen),
                                DisplayHeight(display, screen), ReadStruts(display));
+  } else {
+    // One monitor: the window manager's work area is its own, and Qt has cut it to the screen.
+    m.place = ToRect(primary->geometry());
+    m.usable = ToRect(primary->availableGeometry());
   }
   return m;
 }
@@ -117,6 +138,8 @@ ScreenWatch::ScreenWatch(Display* display, std::function<void()> changed)
       root_(DefaultRootWindow(display)),
       workArea_(XInternAtom(display, "_NET_WORKAREA", False)),
       changed_(std::move(changed)) {
+  int error = 0;
+  if (!XRRQueryExtension(display, &randrEvent_, &error)) randrEvent_ = -1;
   QCoreApplication::instance()->installNativeEventFilter(this);
   auto* app = qGuiApp;
   QObject::connect(app, &QGuiApplication::primaryScreenChanged, &context_, [this] { Changed(); });
@@ -142,7 +165,19 @@ void ScreenWatch::Follow(QScreen* screen) {
 bool ScreenWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
   if (eventType != "xcb_generic_event_t") return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+  const int type = event->response_type & 0x7F;
+  // Qt reads the monitors again on these, but a monitor that changed in place reaches no signal
+  // of its screens. A RandR 1.5 monitor set anew tells only the root's ConfigureNotify.
+  if (randrEvent_ >= 0 &&
+      (type == randrEvent_ + RRScreenChangeNotify || type == randrEvent_ + RRNotify)) {
+    Changed();
+    return false;
+  }
+  if (type == XCB_CONFIGURE_NOTIFY) {
+    if (static_cast<const xcb_configure_notify_event_t*>(message)->window == root_) Changed();
+    return false;
+  }
+  if (type != XCB_PROPERTY_NOTIFY) return false;
   const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
   // The window manager announces the work area anew whenever a panel's strut changes.
   if (notify->window == root_ && notify->atom == workArea_) Changed();

@@ -26,6 +26,8 @@ struct PrimaryMonitor {
   Rect usable;
 };
 std::optional<PrimaryMonitor> ReadPrimaryMonitor(Display* display);
+// With more than one RandR monitor, the primary's place (the first monitor's without one).
+std::optional<Rect> ReadPrimaryOfMonitors(Display* display);
 
 // Calls `changed` (once events run again) whenever the monitors or the panels' room may have
 // changed: a monitor added, removed, moved or made primary, the work area announced anew.
@@ -42,6 +44,7 @@ class ScreenWatch final : public QAbstractNativeEventFilter {
   Display* display_;
   unsigned long root_;
   unsigned long workArea_;  // the _NET_WORKAREA atom
+  int randrEvent_ = -1;     // RandR's first event code; -1 without it
   std::function<void()> changed_;
   bool queued_ = false;
   QObject context_;  // ends the connections and a queued call with the watch

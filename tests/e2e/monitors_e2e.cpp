@@ -2,10 +2,12 @@
 // Windows, where the primary is at the origin. Placed from its top-left, standing on the bottom
 // of what the panels leave of it, cut there, its menu, boxes and dialog on it too.
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -43,6 +45,20 @@ class Monitors : public E2eTest {
         bottom = std::min(bottom, p.top);
     }
     return bottom;
+  }
+
+  // Moves the primary monitor, as a display settings tool does: removed, and set anew.
+  static bool SetPrimary(const Rect& r) {
+    const std::string place =
+        "1024/271x768/203+" + std::to_string(r.left) + "+" + std::to_string(r.top);
+    const std::string command =
+        "xrandr --delmonitor primary && xrandr --setmonitor '*primary' " + place + " screen";
+    return std::system((command + " >/dev/null").c_str()) == 0;
+  }
+  // Where the mole stands at the prompt on a primary there.
+  static Rect StandingMole(const Rect& primary) {
+    return Rect{primary.left + kMoleLeft, primary.bottom - kMoleHeight,
+                primary.left + kMoleLeft + kMoleWidth, primary.bottom};
   }
 
   Rect home_;
@@ -136,7 +152,7 @@ TEST_F(Monitors, MenuAndDialogOnThePrimary) {
   EXPECT_EQ(game_.WaitForExit(Scaled(3000)), 0) << "Esc after the dialog does not end the game";
 }
 
-// Last in the suite: it moves the primary, and puts it back when done.
+// Last in the suite, with the next: it moves the primary, and puts it back when done.
 TEST_F(Monitors, GameFollowsThePrimaryWhenItMoves) {
   if (!x_.FindViewable("tint2").empty()) GTEST_SKIP() << "the panel would have to move too";
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
@@ -144,23 +160,14 @@ TEST_F(Monitors, GameFollowsThePrimaryWhenItMoves) {
   const Rect screen = x_.ScreenRect();
   const Rect moved{0, screen.bottom - 768, 1024, screen.bottom};
   ASSERT_NE(moved, home_);
-  const auto place = [](const Rect& r) {
-    return "1024/271x768/203+" + std::to_string(r.left) + "+" + std::to_string(r.top);
-  };
-  const auto setPrimary = [&](const Rect& r) {
-    const std::string command = "xrandr --delmonitor primary && xrandr --setmonitor '*primary' " +
-                                place(r) + " screen >/dev/null";
-    return std::system(command.c_str()) == 0;
-  };
   struct PutBack {
     std::function<void()> undo;
     ~PutBack() { undo(); }
-  } putBack{[&] { setPrimary(home_); }};
-  ASSERT_TRUE(setPrimary(moved));
+  } putBack{[&] { SetPrimary(home_); }};
+  ASSERT_TRUE(SetPrimary(moved));
 
   // The standing mole and its balloon go along at once, not at their next move.
-  const Rect want{moved.left + kMoleLeft, moved.bottom - kMoleHeight,
-                  moved.left + kMoleLeft + kMoleWidth, moved.bottom};
+  const Rect want = StandingMole(moved);
   const XWindow talk = *x_.FindOne("frmTalk");
   EXPECT_TRUE(WaitFor([&] { return x_.Geometry(mole) == want; }, 5000))
       << "the mole at " << Show(x_.Geometry(mole)) << ", not " << Show(want);
@@ -180,6 +187,35 @@ TEST_F(Monitors, GameFollowsThePrimaryWhenItMoves) {
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
   EXPECT_EQ(x_.Geometry(mole), (Rect{moved.left + kBarLeft, moved.bottom - kBarHeight,
                                      moved.left + kBarLeft + kBarWidth, moved.bottom}));
+}
+
+// A program held up while the primary moves finds the monitor changed in place when it looks,
+// not removed and added: it follows all the same.
+TEST_F(Monitors, GameFollowsThePrimaryThatMovedWhileItWasHeldUp) {
+  if (!x_.FindViewable("tint2").empty()) GTEST_SKIP() << "the panel would have to move too";
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  const XWindow mole = *x_.FindOne("frmMain");
+  const Rect screen = x_.ScreenRect();
+  const Rect moved{0, screen.bottom - 768, 1024, screen.bottom};
+  struct PutBack {
+    std::function<void()> undo;
+    ~PutBack() { undo(); }
+  } putBack{[&] {
+    kill(game_.Pid(), SIGCONT);
+    SetPrimary(home_);
+  }};
+  ASSERT_EQ(kill(game_.Pid(), SIGSTOP), 0);
+  const auto stopped = [&] {
+    std::ifstream stat("/proc/" + std::to_string(game_.Pid()) + "/stat");
+    std::string pid, name, state;
+    stat >> pid >> name >> state;
+    return state == "T";
+  };
+  ASSERT_TRUE(WaitFor(stopped, 5000)) << "the game did not stop";
+  ASSERT_TRUE(SetPrimary(moved));
+  ASSERT_EQ(kill(game_.Pid(), SIGCONT), 0);
+  EXPECT_TRUE(WaitFor([&] { return x_.Geometry(mole) == StandingMole(moved); }, 5000))
+      << "the mole at " << Show(x_.Geometry(mole)) << ", not " << Show(StandingMole(moved));
 }
 
 }  // namespace
