@@ -97,6 +97,9 @@ std::vector<Strut> ReadStruts(Display* display) {
   return struts;
 }
 
+namespace {
+
+// With more than one RandR monitor, the primary's place (the first monitor's without one).
 std::optional<Rect> ReadPrimaryOfMonitors(Display* display) {
   int count = 0;
   XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
@@ -113,6 +116,8 @@ std::optional<Rect> ReadPrimaryOfMonitors(Display* display) {
   XRRFreeMonitors(monitors);
   return primary;
 }
+
+}  // namespace
 
 std::optional<PrimaryMonitor> ReadPrimaryMonitor(Display* display) {
   QScreen* primary = QGuiApplication::primaryScreen();

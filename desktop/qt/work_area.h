@@ -26,8 +26,6 @@ struct PrimaryMonitor {
   Rect usable;
 };
 std::optional<PrimaryMonitor> ReadPrimaryMonitor(Display* display);
-// With more than one RandR monitor, the primary's place (the first monitor's without one).
-std::optional<Rect> ReadPrimaryOfMonitors(Display* display);
 
 // Calls `changed` (once events run again) whenever the monitors or the panels' room may have
 // changed: a monitor added, removed, moved or made primary, the work area announced anew.
