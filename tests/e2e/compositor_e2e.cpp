@@ -154,8 +154,7 @@ TEST_F(Compositor, EnterAfterTheVersionDialogStartsARound) {
       3000))
       << "Enter after the dialog starts no round";
   // Esc in the round ends the program.
-  x_.Tap(XK_Escape, 30);
-  EXPECT_EQ(game_.WaitForExit(Scaled(3000)), 0);
+  EXPECT_EQ(EscUntilExit(Scaled(3000)), 0);
 }
 
 // However the dialog was closed: its OK button, its close box, or Enter typed in it.
@@ -181,8 +180,7 @@ TEST_P(CompositorDialog, EscAfterItEndsTheProgram) {
       break;
   }
   ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000));
-  x_.Tap(XK_Escape, 30);
-  EXPECT_EQ(game_.WaitForExit(Scaled(3000)), 0) << "Esc after the dialog";
+  EXPECT_EQ(EscUntilExit(Scaled(3000)), 0) << "Esc after the dialog";
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositor, CompositorDialog,

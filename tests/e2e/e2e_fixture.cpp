@@ -475,6 +475,16 @@ bool E2eTest::TapUntil(unsigned long keysym, const std::function<bool()>& answer
   return false;
 }
 
+std::optional<int> E2eTest::EscUntilExit(int maxMs) {
+  for (int taps = 0;; ++taps) {
+    const int keys = CountTrace("key\t");
+    x_.Tap(XK_Escape, 30);
+    const std::optional<int> code = game_.WaitForExit(maxMs);
+    if (code || taps == 2 || CountTrace("key\t") > keys) return code;
+    std::printf("the game took no key of an Esc; typed again\n");
+  }
+}
+
 bool E2eTest::KeyUntilMenus(unsigned long keysym, std::size_t windows) {
   return TapUntil(keysym, [&] { return MenuWindows().size() == windows; });
 }
