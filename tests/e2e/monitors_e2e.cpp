@@ -18,6 +18,12 @@ namespace {
 
 constexpr int kDialogWidth = 263, kDialogHeight = 75;
 
+// Runs `undo` when the test ends, however it ends.
+struct AtEnd {
+  std::function<void()> undo;
+  ~AtEnd() { undo(); }
+};
+
 class Monitors : public E2eTest {
  protected:
   void SetUp() override {
@@ -54,6 +60,11 @@ class Monitors : public E2eTest {
     const std::string command =
         "xrandr --delmonitor primary && xrandr --setmonitor '*primary' " + place + " screen";
     return std::system((command + " >/dev/null").c_str()) == 0;
+  }
+  // Where the moving tests put the primary: at the bottom left of the screen.
+  Rect MovedPrimary() const {
+    const Rect screen = x_.ScreenRect();
+    return Rect{0, screen.bottom - 768, 1024, screen.bottom};
   }
   // Where the mole stands at the prompt on a primary there.
   static Rect StandingMole(const Rect& primary) {
@@ -157,13 +168,9 @@ TEST_F(Monitors, GameFollowsThePrimaryWhenItMoves) {
   if (!x_.FindViewable("tint2").empty()) GTEST_SKIP() << "the panel would have to move too";
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   const XWindow mole = *x_.FindOne("frmMain");
-  const Rect screen = x_.ScreenRect();
-  const Rect moved{0, screen.bottom - 768, 1024, screen.bottom};
+  const Rect moved = MovedPrimary();
   ASSERT_NE(moved, home_);
-  struct PutBack {
-    std::function<void()> undo;
-    ~PutBack() { undo(); }
-  } putBack{[&] { SetPrimary(home_); }};
+  const AtEnd putBack{[&] { SetPrimary(home_); }};
   ASSERT_TRUE(SetPrimary(moved));
 
   // The standing mole and its balloon go along at once, not at their next move.
@@ -195,12 +202,8 @@ TEST_F(Monitors, GameFollowsThePrimaryThatMovedWhileItWasHeldUp) {
   if (!x_.FindViewable("tint2").empty()) GTEST_SKIP() << "the panel would have to move too";
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   const XWindow mole = *x_.FindOne("frmMain");
-  const Rect screen = x_.ScreenRect();
-  const Rect moved{0, screen.bottom - 768, 1024, screen.bottom};
-  struct PutBack {
-    std::function<void()> undo;
-    ~PutBack() { undo(); }
-  } putBack{[&] {
+  const Rect moved = MovedPrimary();
+  const AtEnd putBack{[&] {
     kill(game_.Pid(), SIGCONT);
     SetPrimary(home_);
   }};
