@@ -22,6 +22,7 @@ KeyboardWindow::KeyboardWindow(Display* display)
   // A fixed size makes tiling compositors (sway) float it rather than give it a tile.
   setFixedSize(1, 1);
   winId();
+  MarkNormal(display_, winId());
   MarkOutOfTaskList(display_, winId());
   // Presses go to whatever lies beneath.
   SetShapeOf(display_, winId(), ShapeKind::Input, std::vector<Rect>{});

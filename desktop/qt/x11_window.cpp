@@ -47,6 +47,13 @@ void MarkOutOfTaskList(Display* display, unsigned long window) {
   XFlush(display);
 }
 
+void MarkNormal(Display* display, unsigned long window) {
+  Atom normal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                  32, PropModeReplace, reinterpret_cast<unsigned char*>(&normal), 1);
+  XFlush(display);
+}
+
 void MarkFixedDialog(Display* display, unsigned long window) {
   // Motif hints: flags (functions, decorations), functions (move, close), decorations (border,
   // title, window menu), input mode, status.

@@ -23,6 +23,10 @@ void SetShapeOf(Display* display, unsigned long window, ShapeKind kind,
 // first mapped.
 void MarkOutOfTaskList(Display* display, unsigned long window);
 
+// A normal window and nothing more: Qt marks a frameless one with KDE's "override" type too,
+// which would tell KWin that it is no ordinary window.
+void MarkNormal(Display* display, unsigned long window);
+
 // A dialog that can be moved and closed, and nothing else: no resizing, no minimise or
 // maximise buttons where the window manager takes Motif hints (xfwm4 does). Its type stays a
 // dialog: Openbox offers minimise on a dialog whatever the hints say, and on a utility window
