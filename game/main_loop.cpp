@@ -163,12 +163,12 @@ void Result() {
   std::string message;
   if (HitCount > 4) {
     const std::string points = desktop::DecimalText(HitCount * 4);
-    const score::Registration entered =
-        score::RegisterResult(points, "", score::RANK_HIGHER_FIRST);
+    const score::Registration entered = score::RegisterResult(points, "", score::RANK_HIGHER_FIRST);
     const std::string scoreLine = "今回の得点は " + points + " 点でした。";
     if (*entered.why != '\0') desktop::Trace("save", std::string("refused: ") + entered.why);
     if (entered.rank != 0) {
-      message = desktop::DecimalText(entered.rank) + "位にランクされました！！！\r\n\r\n" + scoreLine;
+      message =
+          desktop::DecimalText(entered.rank) + "位にランクされました！！！\r\n\r\n" + scoreLine;
     } else if (entered.refusedRank != 0) {
       // A score that would have ranked but is not kept is not left to look like a poor one.
       message = scoreLine + "\r\n\r\n記録を保存できませんでした。";

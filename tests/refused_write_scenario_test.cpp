@@ -91,7 +91,9 @@ class RefusedWrite : public GameTest, public ::testing::WithParamInterface<Refus
   }
 
   // What is in the game's folder: names, and the bytes of each file.
-  std::map<std::string, std::string> Contents() const { return ContentsOf(folder_.Path(), true); }
+  std::map<std::string, std::string> Contents() const {
+    return ContentsOf(folder_.Path(), true);
+  }
 
   // `withLock`: the game's lock file is made and kept, empty, so it does not count there.
   static std::map<std::string, std::string> ContentsOf(const fs::path& folder,

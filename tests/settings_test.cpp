@@ -5,9 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>

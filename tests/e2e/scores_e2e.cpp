@@ -82,8 +82,8 @@ TEST_F(Scores, HighScoresClosedAtOnceWhileAnotherCopyHoldsTheLockLeaveTheGameAli
       x_.Click(1, 5, 5);
       WaitFor([&] { return MenuWindows().empty(); }, 1000);
     }
-    ASSERT_TRUE(game_.Running()) << "the game ended (status "
-                                 << game_.WaitForExit(0).value_or(-1) << ")";
+    ASSERT_TRUE(game_.Running()) << "the game ended (status " << game_.WaitForExit(0).value_or(-1)
+                                 << ")";
     EXPECT_TRUE(MenuWindows().empty());
     EXPECT_TRUE(WaitFor([&] { return AtPrompt(); }, 3000));
     // The submenu opened (its table read without the lock), if the key came before the close.
