@@ -4,6 +4,8 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "score/file_lock.h"
@@ -92,6 +94,34 @@ TEST_F(Scores, HighScoresClosedAtOnceWhileAnotherCopyHoldsTheLockLeaveTheGameAli
     }
   }
   EXPECT_EQ(game_.Ini(), kTable);
+}
+
+TEST_F(Scores, ProgramFileReplacedDuringPlayKeepsItsTable) {
+  // What a package upgrade does: a new file renamed over the program while it runs. The table
+  // is still the one beside the program's name as installed.
+  if (std::getenv("TASKMOLE_LAUNCHER") != nullptr) GTEST_SKIP() << "the Linux build's own path";
+  game_.WriteIni(kTable);
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  namespace fs = std::filesystem;
+  fs::path program;
+  for (const auto& entry : fs::directory_iterator(game_.Folder())) {
+    if (entry.is_regular_file() &&
+        (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none)
+      program = entry.path();
+  }
+  ASSERT_FALSE(program.empty());
+  const fs::path upgrade = program.string() + ".upgrade";
+  fs::copy_file(program, upgrade);
+  fs::rename(upgrade, program);
+  ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
+  ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
+  ASSERT_TRUE(KeyUntilMenus(XK_Right, 2)) << "no submenu";
+  EXPECT_TRUE(WaitForTrace(kSubmenu, 3000)) << TraceAfter("submenu\t", 0);
+  ASSERT_TRUE(KeyUntilMenus(XK_Escape, 1));
+  ASSERT_TRUE(KeyUntilMenus(XK_Escape, 0));
+  EXPECT_EQ(EscUntilExit(Scaled(3000)), 0);
+  for (const auto& entry : fs::directory_iterator(game_.Folder()))
+    EXPECT_EQ(entry.path().string().find("deleted"), std::string::npos) << entry.path();
 }
 
 }  // namespace
