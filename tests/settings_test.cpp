@@ -382,34 +382,6 @@ TEST_F(AtomicFileTest, Utf8Names) {
   EXPECT_TRUE(fs::exists(folder_.Path() / fs::path(u8"もぐら.ini")));
 }
 
-#ifndef _WIN32
-TEST_F(AtomicFileTest, ReadOnlyFileIsRefusedAndUnchanged) {
-  Put(File(), "old");
-  fs::permissions(File(), fs::perms(0444));
-  EXPECT_FALSE(ReplaceFileAtomically(File(), "new"));  // even for root
-  EXPECT_EQ(Get(File()), "old");
-  EXPECT_TRUE(Temporaries(File()).empty());
-}
-
-TEST_F(AtomicFileTest, KeepsPermissionBits) {
-  Put(File(), "old");
-  fs::permissions(File(), fs::perms(0604));
-  ASSERT_TRUE(ReplaceFileAtomically(File(), "new"));
-  EXPECT_EQ(fs::status(File()).permissions() & fs::perms::mask, fs::perms(0604));
-}
-
-TEST_F(AtomicFileTest, LinkIsNeverReplacedByAFileButLeadsToItsTarget) {
-  const fs::path target = folder_.Path() / "target";
-  Put(target, "kept");
-  fs::create_symlink(target, File());
-  EXPECT_FALSE(ReplaceFileAtomically(File(), "new"));
-  EXPECT_EQ(Get(target), "kept");
-  EXPECT_TRUE(fs::is_symlink(File()));
-  EXPECT_EQ(FinalTarget(File()), target);
-  EXPECT_EQ(FinalTarget(target), target);
-  EXPECT_EQ(FinalTarget(folder_.Path() / "none"), folder_.Path() / "none");
-}
-
 TEST_F(AtomicFileTest, ReplacesOnlyTheFileThatWasRead) {
   Put(File(), "old");
   const FileStamp seen = ReadFileBytes(File()).stamp;
@@ -450,6 +422,34 @@ TEST_F(AtomicFileTest, ReplacesOnlyTheFileThatWasRead) {
   // Unchanged, it is replaced.
   EXPECT_EQ(ReplaceFileIfUnchanged(File(), "mine", ReadFileBytes(File()).stamp), Replaced::Done);
   EXPECT_EQ(Get(File()), "mine");
+}
+
+#ifndef _WIN32
+TEST_F(AtomicFileTest, ReadOnlyFileIsRefusedAndUnchanged) {
+  Put(File(), "old");
+  fs::permissions(File(), fs::perms(0444));
+  EXPECT_FALSE(ReplaceFileAtomically(File(), "new"));  // even for root
+  EXPECT_EQ(Get(File()), "old");
+  EXPECT_TRUE(Temporaries(File()).empty());
+}
+
+TEST_F(AtomicFileTest, KeepsPermissionBits) {
+  Put(File(), "old");
+  fs::permissions(File(), fs::perms(0604));
+  ASSERT_TRUE(ReplaceFileAtomically(File(), "new"));
+  EXPECT_EQ(fs::status(File()).permissions() & fs::perms::mask, fs::perms(0604));
+}
+
+TEST_F(AtomicFileTest, LinkIsNeverReplacedByAFileButLeadsToItsTarget) {
+  const fs::path target = folder_.Path() / "target";
+  Put(target, "kept");
+  fs::create_symlink(target, File());
+  EXPECT_FALSE(ReplaceFileAtomically(File(), "new"));
+  EXPECT_EQ(Get(target), "kept");
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(FinalTarget(File()), target);
+  EXPECT_EQ(FinalTarget(target), target);
+  EXPECT_EQ(FinalTarget(folder_.Path() / "none"), folder_.Path() / "none");
 }
 
 TEST_F(AtomicFileTest, PipeIsNotReadAndDoesNotBlock) {
