@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
@@ -48,6 +49,27 @@ bool DisplayAnswers(const char* display) {
   return answer.get();
 }
 
+// Qt loads plugins from the program's own folder as well as from the system's, and in a shared
+// folder another user could put a library there. Qt adds that folder as the application is made,
+// before a program could take it out, unless a setting of the paths made beforehand dropped it:
+// so it is named in QT_PLUGIN_PATH just while the setting is made, and that variable is then put
+// back. The system's folder, asked before the application exists (no qt.conf beside the program
+// has a say yet), is what main sets once more when the application is up.
+QString SystemPluginsOnly() {
+  const QString system = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  std::error_code ec;
+  const std::filesystem::path own = std::filesystem::canonical("/proc/self/exe", ec).parent_path();
+  const std::optional<std::string> given = Variable("QT_PLUGIN_PATH");
+  if (!ec) qputenv("QT_PLUGIN_PATH", QByteArray::fromStdString(own.string()));
+  QCoreApplication::setLibraryPaths({system});
+  if (given) {
+    qputenv("QT_PLUGIN_PATH", QByteArray::fromStdString(*given));
+  } else {
+    qunsetenv("QT_PLUGIN_PATH");
+  }
+  return system;
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -77,10 +99,9 @@ int main(int, char**) {
   qunsetenv("QT_SCALE_FACTOR");
   qunsetenv("QT_SCREEN_SCALE_FACTORS");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  const QString plugins = SystemPluginsOnly();
   QApplication app(count, args);
-  // Plugins (image formats, icon engines) only from the system's folder: Qt also looks in the
-  // program's own folder, where in a shared folder another user could put a library.
-  QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
+  QCoreApplication::setLibraryPaths({plugins});
   QApplication::setApplicationName("taskmole");
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(
