@@ -5,7 +5,6 @@
 #include <optional>
 #include <system_error>
 
-#include "runtime/runtime.h"
 #include "score/file_lock.h"
 #include "score/ini_location.h"
 #include "score/profile_text.h"

@@ -18,7 +18,17 @@ constexpr const char* kTable = "[Data]\nHISCORE1=80,,2026/01/02 03:04:05\n";
 constexpr const char* kSubmenu =
     "submenu\t1位:2026/01/02 03:04:05 : 80点 | 2位:(なし) | 3位:(なし) | 4位:(なし) | 5位:(なし)";
 
-using Scores = E2eTest;
+class Scores : public E2eTest {
+ protected:
+  // Closes what is open of the menu with a click beside it, as a player would.
+  void CloseMenus() {
+    for (int tries = 0; tries < 3 && !MenuWindows().empty(); ++tries) {
+      x_.Click(1, 5, 5);
+      WaitFor([&] { return MenuWindows().empty(); }, 1000);
+    }
+    ASSERT_TRUE(MenuWindows().empty()) << "the menu stays";
+  }
+};
 
 // The rows of the menu that light up when `downs` Down keys have been typed in it, from nothing
 // lit; the middle row, in screen pixels, or -1.
@@ -80,13 +90,9 @@ TEST_F(Scores, HighScoresClosedAtOnceWhileAnotherCopyHoldsTheLockLeaveTheGameAli
       break;
     }
     // Whatever stays open is closed as a player would, and the game is at its prompt again.
-    for (int tries = 0; tries < 3 && !MenuWindows().empty(); ++tries) {
-      x_.Click(1, 5, 5);
-      WaitFor([&] { return MenuWindows().empty(); }, 1000);
-    }
+    ASSERT_NO_FATAL_FAILURE(CloseMenus());
     ASSERT_TRUE(game_.Running()) << "the game ended (status " << game_.WaitForExit(0).value_or(-1)
                                  << ")";
-    EXPECT_TRUE(MenuWindows().empty());
     EXPECT_TRUE(WaitFor([&] { return AtPrompt(); }, 3000));
     // The submenu opened (its table read without the lock), if the key came before the close.
     if (CountTrace("submenu\t") > submenus) {
@@ -117,8 +123,7 @@ TEST_F(Scores, ProgramFileReplacedDuringPlayKeepsItsTable) {
   ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
   ASSERT_TRUE(KeyUntilMenus(XK_Right, 2)) << "no submenu";
   EXPECT_TRUE(WaitForTrace(kSubmenu, 3000)) << TraceAfter("submenu\t", 0);
-  ASSERT_TRUE(KeyUntilMenus(XK_Escape, 1));
-  ASSERT_TRUE(KeyUntilMenus(XK_Escape, 0));
+  ASSERT_NO_FATAL_FAILURE(CloseMenus());
   EXPECT_EQ(EscUntilExit(Scaled(3000)), 0);
   for (const auto& entry : fs::directory_iterator(game_.Folder()))
     EXPECT_EQ(entry.path().string().find("deleted"), std::string::npos) << entry.path();
