@@ -102,6 +102,30 @@ TEST_F(Scores, HighScoresClosedAtOnceWhileAnotherCopyHoldsTheLockLeaveTheGameAli
   EXPECT_EQ(game_.Ini(), kTable);
 }
 
+TEST_F(Scores, RoundEndedWhileAnotherCopyHoldsTheLockSaysItsScoreWasNotKept) {
+  game_.WriteIni(kTable);
+  const score::FileLock other(game_.IniPath() + ".lock", 0, nullptr);
+  ASSERT_TRUE(other.Held());
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+  ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
+  const Round round = PlayRound(25);
+  ASSERT_GT(round.hitsSeen, 4) << "a round that scores nothing registers nothing";
+  // The save waits for the lock now: a right click on the digit bar meanwhile opens no menu
+  // inside it (one that opened there crashed, once closed).
+  ASSERT_NO_FATAL_FAILURE(RightClickInside(*x_.FindOne("frmMain")));
+  const std::string points = std::to_string(round.hitsSeen * 4);
+  ASSERT_TRUE(WaitForTrace(
+      "box\ttaskmole\t今回の得点は " + points + " 点でした。\\n\\n記録を保存できませんでした。",
+      15000))
+      << ::testing::PrintToString(game_.Trace());
+  EXPECT_TRUE(WaitForTrace("save\trefused: another copy kept the lock", 1000));
+  EXPECT_EQ(CountTrace("menu\t"), 0) << "a menu opened during the save";
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+  EXPECT_TRUE(game_.Running());
+  EXPECT_EQ(game_.Ini(), kTable);
+}
+
 TEST_F(Scores, ProgramFileReplacedDuringPlayKeepsItsTable) {
   // What a package upgrade does: a new file renamed over the program while it runs. The table
   // is still the one beside the program's name as installed.
