@@ -1,6 +1,5 @@
 // What the Linux build takes from its surroundings as it starts: no plugin from its own folder
 // (another user's, in a shared folder), and no session bus of its own where none is set.
-#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
@@ -127,7 +126,11 @@ TEST_F(StartUp, NoSessionBusIsStartedWhereNoneIsSet) {
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
-  ASSERT_TRUE(KeyUntilMenus(XK_Escape, 0));
+  // Closed with a click beside it: an Esc that closed it might leave the next one unanswered.
+  for (int tries = 0; tries < 3 && !MenuWindows().empty(); ++tries) {
+    x_.Click(1, 5, 5);
+    WaitFor([&] { return MenuWindows().empty(); }, 1000);
+  }
   EXPECT_EQ(EscUntilExit(Scaled(3000)), 0);
   // The game has ended: whatever it left running has come to this process, the subreaper.
   std::string others;
