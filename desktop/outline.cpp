@@ -5,7 +5,7 @@
 namespace desktop {
 
 std::optional<Rect> GameArea(const std::optional<Rect>& usableArea, int screenHeight) {
-  if (!usableArea || usableArea->right <= usableArea->left) return std::nullopt;
+  if (!usableArea || usableArea->right - usableArea->left < kDigitBarWidthPx) return std::nullopt;
   const int top = std::max(usableArea->top, 0);
   const int bottom = std::min(usableArea->bottom, screenHeight);
   if (bottom - top < kStartMoleHeightPx) return std::nullopt;

@@ -12,14 +12,15 @@ namespace desktop {
 // `region` is in window pixels (nullopt: the whole window); `places` are where the window is,
 // in screen pixels: its old and new place while it moves, so that neither shows a row below
 // the line. The region comes back untouched when every place lies inside the usable area.
-// The height of the start mole, the game's tallest window, in pixels.
+// The height of the start mole, the game's tallest window, and the width of the digit bar, its
+// widest, in pixels.
 constexpr int kStartMoleHeightPx = 29;
+constexpr int kDigitBarWidthPx = 334;
 
 // The usable area the game goes by: nullopt, the whole screen, where the area cannot hold the
-// game (no width, or less high than the start mole where it overlaps the screen's height: empty,
-// a few pixels, above or below the screen), since the windows would then be placed, or cut, out
-// of sight. Only heights are checked: the game lives at the screen's x coordinates whatever the
-// monitors' layout.
+// game (narrower than the digit bar, or less high than the start mole where it overlaps the
+// screen's height: empty, a few pixels, above or below the screen), since the windows would then
+// be placed, or cut, out of sight.
 std::optional<Rect> GameArea(const std::optional<Rect>& usableArea, int screenHeight);
 
 std::optional<Region> OutlineWithin(const std::optional<Region>& region, int width, int height,

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "desktop/pass_trace.h"
+#include "desktop/trace.h"
 #include "forms/forms.h"
 #include "game/game_state.h"
 #include "game/keys.h"
@@ -162,10 +163,15 @@ void Result() {
   std::string message;
   if (HitCount > 4) {
     const std::string points = desktop::DecimalText(HitCount * 4);
-    const std::int16_t rank = score::RegisterHiScore(points, "", score::RANK_HIGHER_FIRST);
+    const score::Registration entered = score::RegisterResult(points, "", score::RANK_HIGHER_FIRST);
     const std::string scoreLine = "今回の得点は " + points + " 点でした。";
-    if (rank != 0) {
-      message = desktop::DecimalText(rank) + "位にランクされました！！！\r\n\r\n" + scoreLine;
+    if (*entered.why != '\0') desktop::Trace("save", std::string("refused: ") + entered.why);
+    if (entered.rank != 0) {
+      message =
+          desktop::DecimalText(entered.rank) + "位にランクされました！！！\r\n\r\n" + scoreLine;
+    } else if (entered.refusedRank != 0) {
+      // A score that would have ranked but is not kept is not left to look like a poor one.
+      message = scoreLine + "\r\n\r\n記録を保存できませんでした。";
     } else {
       message = scoreLine;
     }

@@ -58,17 +58,30 @@ int Place(IniText& ini, std::string_view score, std::string_view name, double ad
 
 }  // namespace
 
-std::int16_t RegisterHiScore(std::string_view score, std::string_view name, int mode) {
+Registration RegisterResult(std::string_view score, std::string_view name, int mode) {
   // Ranked as the file will keep it: a score with a line break or of hundreds of bytes is stored
   // cut, and a record that keeps nothing is no result.
   const std::string kept = ValueAsRead(Record(score, name));
-  if (kept.empty()) return 0;
+  if (kept.empty()) return {};
   const double added = StoredScore(kept);
   // The whole table is read and written back once, under the lock; a rank is only told when
   // the table holding it was saved.
   int rank = 0;
-  const bool saved = UpdateIni([&](IniText& ini) { rank = Place(ini, score, name, added, mode); });
-  return saved ? static_cast<std::int16_t>(rank) : std::int16_t{0};
+  const SaveResult saved =
+      UpdateIni([&](IniText& ini) { rank = Place(ini, score, name, added, mode); });
+  Registration out;
+  if (saved) {
+    out.rank = static_cast<std::int16_t>(rank);
+    return out;
+  }
+  IniText table = ReadIniText();
+  out.refusedRank = static_cast<std::int16_t>(Place(table, score, name, added, mode));
+  out.why = saved.why;
+  return out;
+}
+
+std::int16_t RegisterHiScore(std::string_view score, std::string_view name, int mode) {
+  return RegisterResult(score, name, mode).rank;
 }
 
 std::string GetHiScore(int rank) {

@@ -18,6 +18,16 @@ constexpr int RANK_LOWER_FIRST = 1;
 // than the two above a result only fills an empty entry.
 std::int16_t RegisterHiScore(std::string_view score, std::string_view name, int mode);
 
+// A registration as the game reports it: where the result was saved, or, when its save was
+// refused, where it would have gone (in the table as it reads, an unreadable one as empty) and
+// why it was refused.
+struct Registration {
+  std::int16_t rank = 0;         // 1 to 5 where saved, else 0
+  std::int16_t refusedRank = 0;  // 1 to 5 where it would have ranked but was not saved, else 0
+  const char* why = "";          // why the save was refused, "" when it was not
+};
+Registration RegisterResult(std::string_view score, std::string_view name, int mode);
+
 // The stored record of a rank, "" for an empty entry.
 std::string GetHiScore(int rank);
 

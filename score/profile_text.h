@@ -17,6 +17,10 @@ namespace score {
 std::optional<std::string> ProfileRead(std::string_view file, std::string_view section,
                                        std::string_view key);
 
+// Whether the file is UTF-16 text, with or without a byte-order mark: the format is read here
+// byte by byte, so such a file reads as nothing and must not be written into.
+bool IsUtf16(std::string_view file);
+
 // The file with key in section set to value. An existing entry has its line rewritten as
 // <key as spelled in the file>=<value>, keeping its line ending; a missing key is added after
 // the last non-blank line of its section; a missing section is added at the end with the key.

@@ -5,7 +5,6 @@
 #include <optional>
 #include <system_error>
 
-#include "runtime/runtime.h"
 #include "score/file_lock.h"
 #include "score/ini_location.h"
 #include "score/profile_text.h"
@@ -53,8 +52,7 @@ std::string FromStored(std::string value) {
 std::optional<std::string> TextOf(FileBytes file) {
   if (file.status == FileBytes::Missing) return std::string();
   if (file.status != FileBytes::Read) return std::nullopt;
-  const std::string_view b = file.bytes;
-  if (b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF")) return std::nullopt;
+  if (IsUtf16(file.bytes)) return std::nullopt;
   return std::move(file.bytes);
 }
 
@@ -62,12 +60,6 @@ fs::path LockFileOf(const fs::path& target) {
   fs::path lock = target;
   lock += ".lock";
   return lock;
-}
-
-FileLock Lock(const fs::path& target, bool create) {
-  // The windows keep painting while another copy finishes.
-  return FileLock(
-      LockFileOf(target), kLockWaitMs, [] { desktop::DoEvents(); }, create);
 }
 
 bool Exists(const fs::path& p) {
@@ -108,42 +100,51 @@ void IniText::Write(std::string_view section, std::string_view key, std::string_
 IniText ReadIniText() {
   const IniLocation at = FindIni(desktop::Sys());
   if (at.read.empty()) return IniText();
-  // No lock file is made for a mere read, and a read goes ahead without the lock.
-  std::optional<FileLock> lock;
-  if (const std::optional<fs::path> target = FinalTarget(at.read); target && Exists(*target)) {
-    lock.emplace(
-        LockFileOf(*target), kLockWaitMs, [] { desktop::DoEvents(); }, false);
-  }
   return IniText(TextOf(ReadFileBytes(at.read)).value_or(""));
 }
 
-bool UpdateIni(const std::function<void(IniText&)>& change) {
+SaveResult UpdateIni(const std::function<void(IniText&)>& change) {
+  const auto refused = [](const char* why) { return SaveResult{false, why}; };
   const IniLocation at = FindIni(desktop::Sys());
-  if (at.write.empty()) return false;
+  if (at.write.empty()) return refused("nowhere to save");
   const std::optional<fs::path> target = FinalTarget(at.write);
-  if (!target) return false;
+  if (!target) return refused("a loop of links, or a link of another user's");
+  // Nothing is made beside a device, a pipe or a folder, not even the lock file.
+  if (IsNoPlainFile(*target)) return refused("no regular file");
   const fs::path folder = target->has_parent_path() ? target->parent_path() : fs::path(".");
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     // Only the player's own folder is made, and only for a change that saves something.
-    if (at.read == at.write) return false;
+    if (at.read == at.write) return refused("no folder to save in");
     const std::optional<std::string> beside = TextOf(ReadFileBytes(at.read));
-    if (!beside) return false;
-    if (!Changed(*beside, change)) return true;
+    if (!beside) return refused("the table beside the program is unreadable");
+    if (!Changed(*beside, change)) return SaveResult{true};
     fs::create_directories(folder, ec);
-    if (ec) return false;
+    if (ec) return refused("the player's folder could not be made");
   }
 
-  const FileLock lock = Lock(*target, true);
-  if (!lock.Held()) return false;
+  const FileLock lock(LockFileOf(*target), kLockWaitMs, nullptr, true);
+  if (!lock.Held()) return refused("another copy kept the lock");
   RemoveStaleTemporaries(*target);
-  // The player's own file once it exists, else the table beside the program, copied over.
-  const fs::path source = Exists(at.write) ? at.write : at.read;
-  const std::optional<std::string> text = TextOf(ReadFileBytes(source));
-  if (!text) return false;
-  const std::optional<std::string> updated = Changed(*text, change);
-  if (!updated) return true;
-  return ReplaceFileAtomically(*target, *updated);
+  for (int attempt = 0; attempt < kSaveTries; ++attempt) {
+    // The player's own file once it exists, else the table beside the program, copied over.
+    const bool own = Exists(at.write);
+    FileBytes file = ReadFileBytes(own ? at.write : at.read);
+    const FileStamp seen = own ? file.stamp : FileStamp{};
+    const std::optional<std::string> text = TextOf(std::move(file));
+    if (!text) return refused("the file is unreadable (no text file, too large, or UTF-16)");
+    const std::optional<std::string> updated = Changed(*text, change);
+    if (!updated) return SaveResult{true};
+    switch (ReplaceFileIfUnchanged(*target, *updated, seen)) {
+      case Replaced::Done:
+        return SaveResult{true};
+      case Replaced::Refused:
+        return refused("the write was refused or failed");
+      case Replaced::ChangedMeanwhile:
+        break;
+    }
+  }
+  return refused("the file kept changing under the save");
 }
 
 std::string ReadIni(std::string_view section, std::string_view key) {
@@ -157,7 +158,7 @@ std::string ValueAsRead(std::string_view value) {
 }
 
 bool WriteIni(std::string_view section, std::string_view key, std::string_view value) {
-  return UpdateIni([&](IniText& ini) { ini.Write(section, key, value); });
+  return UpdateIni([&](IniText& ini) { ini.Write(section, key, value); }).saved;
 }
 
 }  // namespace score

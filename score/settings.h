@@ -15,10 +15,14 @@ namespace score {
 // than a path that would start at the root.
 std::string IniPath(const desktop::AppInfo& app);
 
-// How long a copy waits for another one to finish with the file, letting events run meanwhile,
-// before it gives up: a change is then refused, a read goes ahead without the lock (every
-// replacement is whole, so it still finds one whole table).
-inline constexpr int kLockWaitMs = 3000;
+// How long a save waits for another copy to finish with the file before it gives up and is
+// refused. Nothing else runs meanwhile: no input may reach a menu or a save half done. Reads
+// take no lock (every save replaces the file whole, so a read finds one whole table).
+inline constexpr int kLockWaitMs = 10000;
+
+// How often a save starts again when the file changed between its read and its rename (another
+// program edited it without the lock), before it is refused.
+inline constexpr int kSaveTries = 3;
 
 // The file's text in memory, read and changed as ReadIni and WriteIni would.
 class IniText {
@@ -32,18 +36,26 @@ class IniText {
   std::string bytes_;
 };
 
-// The whole file, read once under the lock; empty when it is missing or cannot be read (one
-// that is no regular file, too large, or UTF-16, which this program cannot edit).
+// The whole file, read once; empty when it is missing or cannot be read (one that is no regular
+// file, too large, or UTF-16, which this program cannot edit).
 IniText ReadIniText();
 
-// One change of the file as one transaction: under the lock the file is read once, `change`
-// edits the text, and the file is replaced once when the text changed. True when the change is
-// saved or changed nothing; false when the file could not be read, the lock was not had, or the
-// write was refused or failed, the file then as it was. `change` may run twice, and only its
-// last run counts: where the player's own folder is not made yet, a first run on the table
-// beside the program decides whether there is anything to save, so that a change that saves
-// nothing makes no folder.
-bool UpdateIni(const std::function<void(IniText&)>& change);
+// How a change went: saved (or nothing to save), or refused, with why in a few words.
+struct SaveResult {
+  bool saved = false;
+  const char* why = "";  // "" when saved
+  explicit operator bool() const { return saved; }
+};
+
+// One change of the file as one transaction: under the lock the file is read, `change` edits the
+// text, and the file is replaced once when the text changed, only if it is still the file read
+// (else it is read and changed again, kSaveTries times in all). Saved when the change is saved
+// or changed nothing; refused when the file could not be read, the lock was not had, or the
+// write was refused or failed, the file then as it was. `change` may run several times, and
+// only its last run counts: where the player's own folder is not made yet, a first run on the
+// table beside the program decides whether there is anything to save, so that a change that
+// saves nothing makes no folder.
+SaveResult UpdateIni(const std::function<void(IniText&)>& change);
 
 // The value of key in section, read from the file afresh: at most 510 bytes of it in the ANSI
 // code page, up to a NUL, without spaces at either end; "" when the file, the section or the

@@ -75,6 +75,38 @@ std::optional<DWORD> Attributes(const fs::path& p, bool& failed) {
   return std::nullopt;
 }
 
+FileStamp StampOfHandle(HANDLE h) {
+  FileStamp stamp;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (h == INVALID_HANDLE_VALUE || GetFileInformationByHandle(h, &info) == 0) return stamp;
+  stamp.exists = true;
+  stamp.device = info.dwVolumeSerialNumber;
+  stamp.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  // 100-ns steps, which is all the comparison needs.
+  stamp.modifiedNs = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime);
+  return stamp;
+}
+
+// The stamp of what is at the path now; `exists` false when nothing is (or it cannot be told,
+// which a save then takes for a change).
+FileStamp StampAt(const fs::path& p) {
+  HANDLE h = CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    FileStamp none;
+    if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) none.size = ~0ull;
+    return none;
+  }
+  const FileStamp stamp = StampOfHandle(h);
+  CloseHandle(h);
+  return stamp;
+}
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const unsigned chunk =
@@ -111,6 +143,31 @@ bool HasWriteBits(mode_t mode) {
   return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
+FileStamp StampOf(const struct stat& st) {
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+// The stamp of what is at the path now, a link not followed; `exists` false when nothing is
+// (anything that cannot be told differs from every stamp a read gives).
+FileStamp StampAt(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) == 0) return StampOf(st);
+  FileStamp none;
+  if (errno != ENOENT) none.size = ~0ull;
+  return none;
+}
+
+// Links we may follow: our own, and root's (the system's own links).
+bool MayFollow(const struct stat& link) {
+  return link.st_uid == ::geteuid() || link.st_uid == 0;
+}
+
 #endif
 
 fs::path FolderOf(const fs::path& p) {
@@ -134,6 +191,7 @@ FileBytes ReadFileBytes(const fs::path& p) {
   if ((*attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return out;
   const int fd = _wopen(p.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return out;
+  out.stamp = StampOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
   char buffer[4096];
   for (;;) {
     const int n = _read(fd, buffer, sizeof buffer);
@@ -147,8 +205,14 @@ FileBytes ReadFileBytes(const fs::path& p) {
   }
   _close(fd);
 #else
-  // Non-blocking, so that a pipe put in the file's place cannot hold the game at open.
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const std::optional<fs::path> target = FinalTarget(p);
+  if (!target) {
+    out.status = FileBytes::Unreadable;
+    return out;
+  }
+  // Non-blocking, so that a pipe put in the file's place cannot hold the game at open; a link
+  // put there since FinalTarget looked is not followed.
+  const int fd = ::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) {
     out.status = errno == ENOENT ? FileBytes::Missing : FileBytes::Unreadable;
     return out;
@@ -159,6 +223,7 @@ FileBytes ReadFileBytes(const fs::path& p) {
     ::close(fd);
     return out;
   }
+  out.stamp = StampOf(st);
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -206,12 +271,27 @@ std::optional<fs::path> FinalTarget(const fs::path& p) {
       return errno == ENOENT ? std::optional<fs::path>(at) : std::nullopt;
     }
     if (!S_ISLNK(st.st_mode)) return at;
+    if (!MayFollow(st)) return std::nullopt;
     std::error_code ec;
     const fs::path to = fs::read_symlink(at, ec);
     if (ec) return std::nullopt;
     at = to.is_absolute() ? to : FolderOf(at) / to;
   }
   return std::nullopt;
+#endif
+}
+
+bool IsNoPlainFile(const fs::path& p) {
+#ifdef _WIN32
+  bool failed = false;
+  const auto attrs = Attributes(p, failed);
+  if (failed) return true;
+  return attrs && (*attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                             FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
+#else
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return errno != ENOENT;
+  return !S_ISREG(st.st_mode);
 #endif
 }
 
@@ -235,21 +315,27 @@ void RemoveStaleTemporaries(const fs::path& p) {
   }
 }
 
-bool ReplaceFileAtomically(const fs::path& p, std::string_view contents) {
-  if (p.empty() || !p.has_filename() || contents.size() > kMaxSettingsBytes) return false;
+namespace {
+
+// Both replacements: `seen`, when given, is what the file must still be.
+Replaced Replace(const fs::path& p, std::string_view contents, const FileStamp* seen) {
+  if (p.empty() || !p.has_filename() || contents.size() > kMaxSettingsBytes) {
+    return Replaced::Refused;
+  }
   const fs::path folder = FolderOf(p);
   const fs::path prefix = TemporaryPrefix(p);
 
 #ifdef _WIN32
   bool failed = false;
   const auto attrs = Attributes(p, failed);
-  if (failed) return false;
+  if (failed) return Replaced::Refused;
+  if (seen && StampAt(p) != *seen) return Replaced::ChangedMeanwhile;
   // Only a plain file is replaced: not a folder, not a link or junction (its target is the one
   // to replace), and not one marked read-only (MoveFileEx would refuse it too, but say so before
   // writing).
   if (attrs && (*attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
                           FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return false;
+    return Replaced::Refused;
   }
   fs::path temp;
   int fd = -1;
@@ -259,7 +345,7 @@ bool ReplaceFileAtomically(const fs::path& p, std::string_view contents) {
                 _S_IREAD | _S_IWRITE);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return false;
+  if (fd < 0) return Replaced::Refused;
   bool ok = WriteAll(fd, contents);
   ok = _commit(fd) == 0 && ok;
   ok = _close(fd) == 0 && ok;
@@ -269,10 +355,15 @@ bool ReplaceFileAtomically(const fs::path& p, std::string_view contents) {
                        *attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
   }
+  // Checked again at the last moment: the write and its flush may have taken a while.
+  if (ok && seen && StampAt(p) != *seen) {
+    DeleteFileW(temp.c_str());
+    return Replaced::ChangedMeanwhile;
+  }
   ok = ok && MoveFileExW(temp.c_str(), p.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) DeleteFileW(temp.c_str());
-  return ok;
+  return ok ? Replaced::Done : Replaced::Refused;
 #else
   struct stat old {};
   bool exists = false;
@@ -280,17 +371,18 @@ bool ReplaceFileAtomically(const fs::path& p, std::string_view contents) {
     exists = true;
     // Only a plain file is replaced: a link would be swapped for a file and its target left
     // behind, a folder or a device is no settings file.
-    if (!S_ISREG(old.st_mode)) return false;
+    if (!S_ISREG(old.st_mode)) return Replaced::Refused;
     // The mode bits as well as access(): root passes access() on a file nobody may write.
-    if (!HasWriteBits(old.st_mode) || ::access(p.c_str(), W_OK) != 0) return false;
+    if (!HasWriteBits(old.st_mode) || ::access(p.c_str(), W_OK) != 0) return Replaced::Refused;
   } else if (errno != ENOENT) {
-    return false;
+    return Replaced::Refused;
   }
+  if (seen && (exists ? StampOf(old) : FileStamp{}) != *seen) return Replaced::ChangedMeanwhile;
 
   // A folder nobody may write is read-only for root too, as the file is.
   struct stat dir {};
   if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || !HasWriteBits(dir.st_mode)) {
-    return false;
+    return Replaced::Refused;
   }
 
   const mode_t mode = exists ? (old.st_mode & 0777) : 0666;
@@ -301,7 +393,7 @@ bool ReplaceFileAtomically(const fs::path& p, std::string_view contents) {
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return false;
+  if (fd < 0) return Replaced::Refused;
   bool ok = true;
   if (exists) {
     // open() applies the umask; the old file's bits are what the user chose. The owner carries
@@ -314,14 +406,30 @@ bool ReplaceFileAtomically(const fs::path& p, std::string_view contents) {
   ok = ok && WriteAll(fd, contents);
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
+  // Checked again at the last moment: the flush may have taken a while on a slow disk.
+  if (ok && seen && StampAt(p) != *seen) {
+    ::unlink(temp.c_str());
+    return Replaced::ChangedMeanwhile;
+  }
   ok = ok && ::rename(temp.c_str(), p.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
-    return false;
+    return Replaced::Refused;
   }
   SyncFolder(folder);
-  return true;
+  return Replaced::Done;
 #endif
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const fs::path& p, std::string_view contents) {
+  return Replace(p, contents, nullptr) == Replaced::Done;
+}
+
+Replaced ReplaceFileIfUnchanged(const fs::path& p, std::string_view contents,
+                                const FileStamp& seen) {
+  return Replace(p, contents, &seen);
 }
 
 }  // namespace score

@@ -249,7 +249,11 @@ TEST_F(HiScoreTest, CopyThatCannotGetTheLockReportsNoRank) {
   {
     const FileLock other(Ini().string() + ".lock", 0, nullptr);  // another copy, mid-registration
     ASSERT_TRUE(other.Held());
-    EXPECT_EQ(RegisterHiScore("50", "", RANK_HIGHER_FIRST), 0);
+    // Where it would have gone, in the table as another copy's unfinished save leaves it.
+    const Registration r = RegisterResult("50", "", RANK_HIGHER_FIRST);
+    EXPECT_EQ(r.rank, 0);
+    EXPECT_EQ(r.refusedRank, 2);
+    EXPECT_STRNE(r.why, "");
   }
   EXPECT_EQ(Stored(), (Table{Old("100"), "", "", "", ""}));
 }
@@ -260,6 +264,13 @@ TEST_F(HiScoreTest, RefusedWriteReportsNoRank) {
   fs::permissions(Ini(), fs::perms(0444));
   EXPECT_EQ(RegisterHiScore("50", "", RANK_HIGHER_FIRST), 0);
   EXPECT_EQ(Stored(), (Table{Old("100"), "", "", "", ""}));
+  // One that would not have ranked anyway is no refusal to speak of: nothing was to be saved.
+  fs::permissions(Ini(), fs::perms(0644));
+  Seed({Old("100"), Old("90"), Old("80"), Old("70"), Old("60")});
+  fs::permissions(Ini(), fs::perms(0444));
+  const Registration low = RegisterResult("50", "", RANK_HIGHER_FIRST);
+  EXPECT_EQ(low.refusedRank, 0);
+  EXPECT_STREQ(low.why, "");
 }
 #endif
 

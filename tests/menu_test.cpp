@@ -4,6 +4,7 @@
 #include "forms/forms.h"
 #include "forms/pictures.h"
 #include "runtime/form.h"
+#include "score/file_lock.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -44,6 +45,28 @@ TEST_F(GameTest, HighScoreLinesShowTheTableAsTheFileHoldsItEachTimeTheyOpen) {
   EXPECT_EQ(fake_.Menus()[1].submenuCaptions,
             (std::vector<std::string>{"1位:2025/12/31 23:59:59 : 20点", "2位:(なし)", "3位:(なし)",
                                       "4位:(なし)", "5位:(なし)"}));
+}
+
+TEST_F(GameTest, HighScoreLinesOpenAtOnceWhileAnotherCopySavesAndLetNoInputInMeanwhile) {
+  // Another copy holds the lock in the middle of a slow save. The lines read the whole table
+  // without it; and a second right click already waiting is not handled inside the submenu's
+  // opening (a menu closed or opened there crashed Qt), but once the menu is closed.
+  WriteIni("[Data]\nHISCORE1=100,,2024/05/06 07:08:09\n");
+  const score::FileLock other(IniPath().string() + ".lock", 0, nullptr);
+  ASSERT_TRUE(other.Held());
+  fake_.RightClickOn("frmMain", 500);
+  fake_.RightClickOn("frmMain", 500);
+  fake_.ScriptMenu(MenuScript{true, "", 100});
+  fake_.ScriptMenu(MenuScript{true, "", 100});
+  fake_.Tap(game::kVkEscape, 2000);
+  RunProgram();
+  ASSERT_EQ(fake_.Menus().size(), 2u);
+  EXPECT_EQ(fake_.Menus()[0].ms, 500u);
+  EXPECT_GE(fake_.Menus()[1].ms, 600u) << "the second menu opened inside the first";
+  for (const auto& menu : fake_.Menus()) {
+    ASSERT_EQ(menu.submenuCaptions.size(), 5u);
+    EXPECT_EQ(menu.submenuCaptions[0], "1位:2024/05/06 07:08:09 : 100点");
+  }
 }
 
 TEST_F(GameTest, OnlyTheRightButtonOnTheMainWindowOpensTheMenu) {

@@ -77,6 +77,10 @@ TEST(OutlineTest, WorkAreaThatCannotHoldTheGameIsTheWholeScreen) {
       {"below the screen", Rect{0, 768, 1024, 1536}, std::nullopt},
       {"mostly above the screen", Rect{0, -500, 1024, 20}, std::nullopt},
       {"no width", Rect{0, 0, 0, 768}, std::nullopt},
+      {"1 pixel wide", Rect{0, 0, 1, 768}, std::nullopt},
+      {"40 pixels wide", Rect{500, 0, 540, 768}, std::nullopt},
+      {"one pixel narrower than the digit bar", Rect{0, 0, 333, 768}, std::nullopt},
+      {"just the digit bar's width", Rect{0, 0, 334, 768}, Rect{0, 0, 334, 768}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GameArea(c.area, 768), c.want) << c.what;

@@ -119,5 +119,29 @@ TEST(ProfileWrite, UsesTheGivenNewline) {
   EXPECT_EQ(ProfileWrite("[Data]\n", "Data", "L", "w", "\r"), "[Data]\nL=w\r");
 }
 
+TEST(IsUtf16, ByItsMarkOrItsNuls) {
+  const struct {
+    const char* what;
+    std::string file;
+    bool utf16;
+  } cases[] = {
+      {"little-endian mark", "\xFF\xFE[\0D\0]\0"s, true},
+      {"big-endian mark", "\xFE\xFF\0[\0D\0]"s, true},
+      {"little-endian, no mark", "[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v\0"s, true},
+      {"big-endian, no mark", "\0[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v"s, true},
+      {"cut in the middle of a pair", "[\0D\0a\0t\0a\0]\0\n"s, true},
+      {"Japanese among the ASCII", "[\0\xC7\x30\xFC\x30\xBF\x30]\0\n\0K\0=\0"s, true},
+      {"ANSI text", "[Data]\r\nHISCORE1=96,,2024/05/06 07:08:09\r\n", false},
+      {"Shift-JIS text", "[Data]\nK=\x83\x82\x83\x4F\x83\x89\n", false},
+      {"a stray NUL in ANSI text", "[Data]\nK=v\0w\nL=x\n"s, false},
+      {"NULs throughout", std::string(64, '\0'), false},
+      {"empty", "", false},
+      {"one byte", "[", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsUtf16(c.file), c.utf16) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace score

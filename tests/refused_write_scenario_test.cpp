@@ -1,6 +1,7 @@
 // Where the table cannot be read or saved, the game plays on: each round still ends with its
-// result, no rank is announced for a record that was not saved, and the file (or the folder's
-// absence) stays exactly as it was, byte for byte, with no temporary file left.
+// result, no rank is announced for a record that was not saved and the box says it was not
+// kept, and the file (or the folder's absence) stays exactly as it was, byte for byte, with no
+// temporary file left, nor anything made where a link leads.
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -11,11 +12,16 @@
 #ifdef __linux__
 #include <sys/mount.h>
 #endif
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::GameTest;
+using testing_support::TempFolder;
 using namespace std::string_literals;
 
 constexpr const char* kTable =
@@ -28,7 +34,11 @@ enum class Refusal {
   FullDisk,
   DirectoryInPlace,
   OverTheLimit,
-  Utf16File
+  Utf16File,
+  Utf16WithoutMark,
+  LinkOfAnotherUser,
+  LinkToAPipe,
+  LinkToAFolder,
 };
 
 struct RefusalName {
@@ -43,7 +53,13 @@ constexpr RefusalName kRefusals[] = {
     {Refusal::DirectoryInPlace, "DirectoryInPlace"},
     {Refusal::OverTheLimit, "OverTheLimit"},
     {Refusal::Utf16File, "Utf16File"},
+    {Refusal::Utf16WithoutMark, "Utf16WithoutMark"},
+    {Refusal::LinkOfAnotherUser, "LinkOfAnotherUser"},
+    {Refusal::LinkToAPipe, "LinkToAPipe"},
+    {Refusal::LinkToAFolder, "LinkToAFolder"},
 };
+
+constexpr const char* kNotKept = "\r\n\r\n記録を保存できませんでした。";
 
 class RefusedWrite : public GameTest, public ::testing::WithParamInterface<RefusalName> {
  protected:
@@ -74,13 +90,19 @@ class RefusedWrite : public GameTest, public ::testing::WithParamInterface<Refus
 #endif
   }
 
-  // What is in the folder: names, and the bytes of each file.
+  // What is in the game's folder: names, and the bytes of each file.
   std::map<std::string, std::string> Contents() const {
+    return ContentsOf(folder_.Path(), true);
+  }
+
+  // `withLock`: the game's lock file is made and kept, empty, so it does not count there.
+  static std::map<std::string, std::string> ContentsOf(const fs::path& folder,
+                                                       bool withLock = false) {
     std::map<std::string, std::string> seen;
-    if (!fs::exists(folder_.Path())) return seen;
-    for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+    if (!fs::exists(folder)) return seen;
+    for (const auto& entry : fs::directory_iterator(folder)) {
       const std::string name = entry.path().filename().string();
-      if (name == "taskmole.ini.lock") continue;  // the lock file is made and kept, empty
+      if (withLock && name == "taskmole.ini.lock") continue;
       const score::FileBytes file = score::ReadFileBytes(entry.path());
       seen[name] = file.status == score::FileBytes::Read ? file.bytes : "<not a file>";
     }
@@ -88,6 +110,7 @@ class RefusedWrite : public GameTest, public ::testing::WithParamInterface<Refus
   }
 
   bool mounted_ = false;
+  TempFolder elsewhere_;  // where a link leads: another user's planting, a file of the player's
 };
 
 TEST_P(RefusedWrite, GamePlaysOnAnnouncesNoRankAndLeavesTheFileAlone) {
@@ -123,8 +146,36 @@ TEST_P(RefusedWrite, GamePlaysOnAnnouncesNoRankAndLeavesTheFileAlone) {
     case Refusal::Utf16File:
       WriteIni("\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0"s);
       break;
+    case Refusal::Utf16WithoutMark:
+      WriteIni("[\0D\0a\0t\0a\0]\0\r\0\n\0H\0I\0S\0C\0O\0R\0E\0001\0=\0009\0009\0\r\0\n\0"s);
+      break;
+    case Refusal::LinkOfAnotherUser:
+    case Refusal::LinkToAPipe:
+    case Refusal::LinkToAFolder: {
+#ifdef _WIN32
+      GTEST_SKIP() << "links need privileges on Windows";
+#else
+      const fs::path target = elsewhere_.Path() / "notes.txt";
+      if (GetParam().refusal == Refusal::LinkOfAnotherUser) {
+        std::ofstream(target) << "the player's own notes\n";
+        fs::create_symlink(target, IniPath());
+        // Planted by a member of the group in a shared folder: not ours, not root's.
+        if (::lchown(IniPath().c_str(), 4242, 4242) != 0) {
+          GTEST_SKIP() << "the link's owner cannot be changed here: " << std::strerror(errno);
+        }
+      } else if (GetParam().refusal == Refusal::LinkToAPipe) {
+        ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+        fs::create_symlink(target, IniPath());
+      } else {
+        fs::create_directory(target);
+        fs::create_symlink(target, IniPath());
+      }
+#endif
+      break;
+    }
   }
   const auto before = Contents();
+  const auto beforeElsewhere = ContentsOf(elsewhere_.Path());
 
   PlayRounds(25 + 10);  // a perfect round, then one of 40 points
   fake_.CloseBoxesAfter(300);
@@ -132,10 +183,12 @@ TEST_P(RefusedWrite, GamePlaysOnAnnouncesNoRankAndLeavesTheFileAlone) {
   fake_.Tap(game::kVkEscape, 100000);
   RunProgram();
 
+  // Both would have ranked, in the table as it was or in an empty one.
   ASSERT_EQ(fake_.Boxes().size(), 2u);
-  EXPECT_EQ(fake_.Boxes()[0].text, "今回の得点は 100 点でした。");
-  EXPECT_EQ(fake_.Boxes()[1].text, "今回の得点は 40 点でした。");
+  EXPECT_EQ(fake_.Boxes()[0].text, "今回の得点は 100 点でした。"s + kNotKept);
+  EXPECT_EQ(fake_.Boxes()[1].text, "今回の得点は 40 点でした。"s + kNotKept);
   EXPECT_EQ(Contents(), before);
+  EXPECT_EQ(ContentsOf(elsewhere_.Path()), beforeElsewhere);
   EXPECT_FALSE(fs::exists(gone));
 }
 

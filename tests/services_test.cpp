@@ -36,6 +36,10 @@ TEST_F(GameTest, WorkAreaBottomIsTheScreenBottomWhereTheAreaCannotHoldTheGame) {
       {Rect{0, 700, 1024, 729}, 768, 15, 10935, "just the start mole's height"},
       {Rect{0, -800, 1024, -10}, 768, 15, 11520, "above the screen"},
       {Rect{0, 768, 1024, 1000}, 768, 15, 11520, "below the screen"},
+      {Rect{0, 0, 1, 738}, 768, 15, 11520, "1 pixel wide"},
+      {Rect{500, 0, 540, 738}, 768, 15, 11520, "40 pixels wide"},
+      {Rect{0, 0, 333, 738}, 768, 15, 11520, "narrower than the digit bar"},
+      {Rect{0, 0, 334, 738}, 768, 15, 11070, "just the digit bar's width"},
   };
   for (const BottomCase& c : cases) {
     fake_.SetScreen(1024, c.screenHeight, c.twipsPerPixel);
@@ -46,6 +50,7 @@ TEST_F(GameTest, WorkAreaBottomIsTheScreenBottomWhereTheAreaCannotHoldTheGame) {
 
 TEST_F(GameTest, StartMoleIsSeenOnAnEmptyWorkArea) {
   ASSERT_EQ(forms::ShapePicture(0).height, desktop::kStartMoleHeightPx);
+  ASSERT_EQ(forms::ShapePicture(2).width, desktop::kDigitBarWidthPx);
   fake_.SetUsableArea(desktop::Rect{0, 0, 0, 0});
   std::optional<desktop::Rect> seen;
   bool outlined = false;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -168,6 +171,33 @@ TEST_F(SettingsTest, Utf16FileIsNeitherReadNorRewritten) {
   EXPECT_EQ(Get(Ini()), utf16);
 }
 
+TEST_F(SettingsTest, ChangeMadeWithoutTheLockBetweenReadAndRenameIsKept) {
+  // Another program edits the file while a save works on what it read: the save starts again
+  // from the edited file, so both changes are kept.
+  Put(Ini(), "[Data]\nK=old\n");
+  int runs = 0;
+  const SaveResult saved = UpdateIni([&](IniText& ini) {
+    if (++runs == 1) Put(Ini(), "[Data]\nK=old\nOther=edited\n");
+    ini.Write("Data", "K", "new");
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(Get(Ini()), "[Data]\nK=new\nOther=edited\n");
+  EXPECT_TRUE(Temporaries(Ini()).empty());
+
+  // A file that changes at every try, even to the same size: refused, the other's last kept.
+  int edits = 0;
+  const SaveResult refused = UpdateIni([&](IniText& ini) {
+    Put(Ini(), "[Data]\nK=v" + std::to_string(++edits % 10) + "\n");
+    ini.Write("Data", "K", "mine");
+  });
+  EXPECT_FALSE(refused);
+  EXPECT_STRNE(refused.why, "");
+  EXPECT_EQ(edits, kSaveTries);
+  EXPECT_EQ(Get(Ini()), "[Data]\nK=v" + std::to_string(kSaveTries % 10) + "\n");
+  EXPECT_TRUE(Temporaries(Ini()).empty());
+}
+
 TEST_F(SettingsTest, ATemporaryNameOfAnotherKindDoesNotBlockWrites) {
   // The fixed name of older versions, as a folder, and names that are not ours stay as they are.
   fs::create_directory(folder_.Path() / "taskmole.ini.new");
@@ -243,6 +273,50 @@ TEST_F(SettingsTest, LinkedFileIsUpdatedThroughTheLink) {
   EXPECT_EQ(Get(later), std::string("[Data]") + kNewline + "K=first" + kNewline);
 }
 
+TEST_F(SettingsTest, LinkOfAnotherUserIsNotFollowed) {
+  // Planted in a shared folder by another member of its group, towards a file of the player's:
+  // neither read nor written, and nothing made beside the file it leads to.
+  TempFolder home;
+  const fs::path notes = home.Path() / "notes.txt";
+  Put(notes, "my notes\n");
+  fs::create_symlink(notes, folder_.Path() / "hop");
+  fs::create_symlink("hop", Ini());
+  const struct {
+    const char* what;
+    fs::path foreign;
+  } cases[] = {{"the first link", Ini()}, {"a link further on", folder_.Path() / "hop"}};
+  for (const auto& c : cases) {
+    if (::lchown(c.foreign.c_str(), 4242, 4242) != 0) GTEST_SKIP() << "no lchown here";
+    EXPECT_EQ(FinalTarget(Ini()), std::nullopt) << c.what;
+    EXPECT_EQ(ReadFileBytes(Ini()).status, FileBytes::Unreadable) << c.what;
+    EXPECT_EQ(ReadIni("Data", "K"), "") << c.what;
+    EXPECT_FALSE(WriteIni("Data", "K", "v")) << c.what;
+    EXPECT_EQ(Get(notes), "my notes\n") << c.what;
+    EXPECT_FALSE(fs::exists(notes.string() + ".lock")) << c.what;
+    EXPECT_EQ(::lchown(c.foreign.c_str(), ::geteuid(), ::getegid()), 0);
+  }
+  // Given back to the player, the links lead to the file again.
+  EXPECT_EQ(FinalTarget(Ini()), notes);
+}
+
+TEST_F(SettingsTest, NothingIsMadeBesideALinkToSomethingThatIsNoFile) {
+  TempFolder elsewhere;
+  const fs::path pipe = elsewhere.Path() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    fs::path target;
+  } cases[] = {{"a pipe", pipe}, {"a folder", elsewhere.Path()}, {"a device", "/dev/null"}};
+  for (const auto& c : cases) {
+    fs::remove(Ini());
+    fs::create_symlink(c.target, Ini());
+    EXPECT_FALSE(WriteIni("Data", "K", "v")) << c.what;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(c.target.string() + ".lock"))) << c.what;
+    EXPECT_EQ(ReadIni("Data", "K"), "") << c.what;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.Path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(SettingsTest, LoopOfLinksIsRefused) {
   fs::create_symlink("taskmole.ini", Ini());
   EXPECT_EQ(ReadIni("Data", "K"), "");
@@ -306,6 +380,48 @@ TEST_F(AtomicFileTest, Utf8Names) {
   const fs::path p = desktop::PathFromUtf8(std::string(name.begin(), name.end()));
   ASSERT_TRUE(ReplaceFileAtomically(p, "x"));
   EXPECT_TRUE(fs::exists(folder_.Path() / fs::path(u8"もぐら.ini")));
+}
+
+TEST_F(AtomicFileTest, ReplacesOnlyTheFileThatWasRead) {
+  Put(File(), "old");
+  const FileStamp seen = ReadFileBytes(File()).stamp;
+  ASSERT_TRUE(seen.exists);
+  EXPECT_EQ(ReadFileBytes(File()).stamp, seen);
+  const struct {
+    const char* what;
+    std::function<void()> meanwhile;
+  } cases[] = {
+      {"replaced whole, same size", [&] { Put(File(), "new"); }},
+      {"edited in place, same size",
+       [&] {
+         std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
+         f << "odd";
+         f.close();
+         // The same size: only the time tells, so make sure it moves on a coarse clock.
+         const auto t = fs::last_write_time(File());
+         fs::last_write_time(File(), t + std::chrono::seconds(2));
+       }},
+      {"removed", [&] { fs::remove(File()); }},
+  };
+  for (const auto& c : cases) {
+    Put(File(), "old");
+    const FileBytes read = ReadFileBytes(File());
+    c.meanwhile();
+    const std::string after = Get(File());
+    EXPECT_EQ(ReplaceFileIfUnchanged(File(), "mine", read.stamp), Replaced::ChangedMeanwhile)
+        << c.what;
+    EXPECT_EQ(Get(File()), after) << c.what;
+    EXPECT_TRUE(Temporaries(File()).empty()) << c.what;
+  }
+  // Made meanwhile where there was none.
+  const FileStamp none = ReadFileBytes(File()).stamp;
+  EXPECT_FALSE(none.exists);
+  Put(File(), "theirs");
+  EXPECT_EQ(ReplaceFileIfUnchanged(File(), "mine", none), Replaced::ChangedMeanwhile);
+  EXPECT_EQ(Get(File()), "theirs");
+  // Unchanged, it is replaced.
+  EXPECT_EQ(ReplaceFileIfUnchanged(File(), "mine", ReadFileBytes(File()).stamp), Replaced::Done);
+  EXPECT_EQ(Get(File()), "mine");
 }
 
 #ifndef _WIN32

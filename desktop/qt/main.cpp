@@ -1,12 +1,17 @@
 // The Linux desktop's entry point: Qt on X11, then the game.
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QPixmap>
 #include <QScreen>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "desktop/desktop_scale.h"
 #include "desktop/qt/image_canvas.h"
@@ -23,6 +28,48 @@ std::optional<std::string> Variable(const char* name) {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
+// How long a display may take to answer before it counts as none: a socket that accepts and
+// never answers would otherwise hold the program at start for good, with nothing said.
+constexpr auto kDisplayAnswerWait = std::chrono::seconds(5);
+
+[[noreturn]] void NoDisplay(const char* display) {
+  std::fprintf(stderr, "taskmole: cannot open the X display '%s'\n",
+               display != nullptr ? display : "");
+  std::_Exit(1);
+}
+
+// Whether the display answers in time. The look runs on a thread of its own, which is left
+// behind, stuck in its read, when the display keeps silent: the program then ends at once.
+bool DisplayAnswers(const char* display) {
+  std::packaged_task<bool()> look([display] { return desktop::qt::DisplayOpens(display); });
+  std::future<bool> answer = look.get_future();
+  std::thread looker(std::move(look));
+  if (answer.wait_for(kDisplayAnswerWait) != std::future_status::ready) NoDisplay(display);
+  looker.join();
+  return answer.get();
+}
+
+// Qt loads plugins from the program's own folder as well as from the system's, and in a shared
+// folder another user could put a library there. Qt adds that folder as the application is made,
+// before a program could take it out, unless a setting of the paths made beforehand dropped it:
+// so it is named in QT_PLUGIN_PATH just while the setting is made, and that variable is then put
+// back. The system's folder, asked before the application exists (no qt.conf beside the program
+// has a say yet), is what main sets once more when the application is up.
+QString SystemPluginsOnly() {
+  const QString system = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  std::error_code ec;
+  const std::filesystem::path own = std::filesystem::canonical("/proc/self/exe", ec).parent_path();
+  const std::optional<std::string> given = Variable("QT_PLUGIN_PATH");
+  if (!ec) qputenv("QT_PLUGIN_PATH", QByteArray::fromStdString(own.string()));
+  QCoreApplication::setLibraryPaths({system});
+  if (given) {
+    qputenv("QT_PLUGIN_PATH", QByteArray::fromStdString(*given));
+  } else {
+    qunsetenv("QT_PLUGIN_PATH");
+  }
+  return system;
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -34,10 +81,11 @@ int main(int, char**) {
 
   const char* display = std::getenv("DISPLAY");
   // Qt would abort with a core dump where no X server answers; say so plainly instead.
-  if (!desktop::qt::DisplayOpens(display)) {
-    std::fprintf(stderr, "taskmole: cannot open the X display '%s'\n",
-                 display != nullptr ? display : "");
-    return 1;
+  if (!DisplayAnswers(display)) NoDisplay(display);
+  // With no session bus, libdbus would start one of its own for this run (and leave it behind):
+  // an address where no bus can answer says there is none.
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null");
   }
   // Only X11 lets a window place and shape itself; under Wayland, XWayland serves.
   qputenv("QT_QPA_PLATFORM", "xcb");
@@ -51,7 +99,9 @@ int main(int, char**) {
   qunsetenv("QT_SCALE_FACTOR");
   qunsetenv("QT_SCREEN_SCALE_FACTORS");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  const QString plugins = SystemPluginsOnly();
   QApplication app(count, args);
+  QCoreApplication::setLibraryPaths({plugins});
   QApplication::setApplicationName("taskmole");
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(

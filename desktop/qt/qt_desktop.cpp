@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include "desktop/qt/native_window.h"
@@ -42,6 +43,7 @@ QtDesktop::QtDesktop() {
     std::fprintf(stderr, "taskmole: cannot open the X display '%s'\n", name ? name : "");
     std::_Exit(1);
   }
+  App();
   InstallFontSubstitutes();
   if (keys_.Connected()) {
     keyNotifier_ = std::make_unique<QSocketNotifier>(keys_.Fd(), QSocketNotifier::Read);
@@ -316,12 +318,21 @@ std::optional<Rect> QtDesktop::UsableArea() {
 }
 
 AppInfo QtDesktop::App() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  AppInfo app;
-  app.exeName = exe.empty() ? "taskmole" : exe.stem().string();
-  app.folder = exe.parent_path().string();
+  // Read once, at start (the constructor asks first): a package upgrade replaces the program
+  // file while the game runs, and the link then names "taskmole (deleted)", whose scores would
+  // go to a file of that name.
+  static const AppInfo app = [] {
+    namespace fs = std::filesystem;
+    constexpr std::string_view kGone = " (deleted)";
+    std::error_code ec;
+    std::string path = fs::read_symlink("/proc/self/exe", ec).string();
+    if (path.ends_with(kGone)) path.resize(path.size() - kGone.size());
+    const fs::path exe = path;
+    AppInfo info;
+    info.exeName = exe.empty() ? "taskmole" : exe.stem().string();
+    info.folder = exe.parent_path().string();
+    return info;
+  }();
   return app;
 }
 

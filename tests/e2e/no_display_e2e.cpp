@@ -3,8 +3,15 @@
 // taken, so a "-display" argument cannot send it to another display than DISPLAY's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,7 +63,17 @@ Ended RunWithDisplay(const std::string& display, const std::vector<std::string>&
     _exit(127);
   }
   Ended run;
-  waitpid(pid, &run.status, 0);
+  // Bounded: a program that hangs at start is a failure, not a test that never ends.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waitpid(pid, &run.status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &run.status, 0);
+      run.err = "still running after 60 s";
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   std::ifstream in(errFile);
   std::ostringstream text;
   text << in.rdbuf();
@@ -83,6 +100,31 @@ TEST(NoDisplay, SaysWhichDisplayAndExitsWithStatusOne) {
     EXPECT_EQ(WEXITSTATUS(run.status), 1) << what;
     EXPECT_EQ(run.err, line) << what;
   }
+}
+
+TEST(NoDisplay, ADisplayThatAcceptsAndNeverAnswersIsNoDisplay) {
+  if (std::getenv("TASKMOLE_LAUNCHER") != nullptr) GTEST_SKIP() << "the Linux build's start";
+  const std::string display = FreeDisplay();
+  ASSERT_FALSE(display.empty()) << "no free display number";
+  // Xlib tries the abstract socket of the display's number first: one that takes connections
+  // into its backlog and never says a word, and touches no file.
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  const std::string name = "/tmp/.X11-unix/X" + display.substr(1);
+  std::memcpy(at.sun_path + 1, name.data(), name.size());
+  const socklen_t length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), length), 0) << std::strerror(errno);
+  ASSERT_EQ(listen(listener, 16), 0);
+
+  const Ended run = RunWithDisplay(display, {});
+  close(listener);
+  EXPECT_FALSE(WIFSIGNALED(run.status)) << "signal " << WTERMSIG(run.status);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+  EXPECT_EQ(WEXITSTATUS(run.status), 1);
+  EXPECT_EQ(run.err, "taskmole: cannot open the X display '" + display + "'\n");
 }
 
 }  // namespace
