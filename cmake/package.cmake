@@ -18,6 +18,9 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   install(TARGETS taskmole RUNTIME DESTINATION .)
   install(FILES ${TASKMOLE_PACKAGE_DIR}/README.txt DESTINATION .)
+  # Under Wine, the one step README.txt gives a new prefix: its menus and boxes in a face with
+  # Japanese letters (the tests' prefixes take the same file).
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/wine-prefix.reg DESTINATION . RENAME wine-fonts.reg)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
