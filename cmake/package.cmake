@@ -3,6 +3,8 @@
 set(TASKMOLE_PACKAGE_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(TASKMOLE_PACKAGE_MAINTAINER "taskmole maintainers <maintainers@taskmole.invalid>" CACHE STRING
   "The Maintainer field of the Debian package and its changelog")
+set(TASKMOLE_HOMEPAGE "https://taskmole.invalid/" CACHE STRING
+  "The game's web page, ending in a slash: the package's Homepage field, the AppStream page and its screenshots' place")
 
 set(CPACK_PACKAGE_NAME taskmole)
 set(CPACK_PACKAGE_VENDOR taskmole)
@@ -16,6 +18,9 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   install(TARGETS taskmole RUNTIME DESTINATION .)
   install(FILES ${TASKMOLE_PACKAGE_DIR}/README.txt DESTINATION .)
+  # Under Wine, the one step README.txt gives a new prefix: its menus and boxes in a face with
+  # Japanese letters (the tests' prefixes take the same file).
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/wine-prefix.reg DESTINATION . RENAME wine-fonts.reg)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -25,9 +30,9 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(TASKMOLE_DEB ${PROJECT_BINARY_DIR}/taskmole_${PROJECT_VERSION}_${TASKMOLE_DEB_ARCH}.deb)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TASKMOLE_PACKAGE_MAINTAINER})
-  # Debian puts a games-section package's program in /usr/games; this one goes to /usr/bin.
-  set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)  # and so its program is in /usr/games
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TASKMOLE_HOMEPAGE})
   # The libraries from what the program links; the fonts it draws its Japanese texts with.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
@@ -51,6 +56,13 @@ else()
   install(FILES ${TASKMOLE_PACKAGE_DIR}/copyright ${PROJECT_BINARY_DIR}/package/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_BINARY_DIR}/package/taskmole.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+  # What software centres list: the game, its screenshots on the web page, its menu entry.
+  set(TASKMOLE_APPSTREAM_ID invalid.taskmole.taskmole)
+  configure_file(${TASKMOLE_PACKAGE_DIR}/taskmole.metainfo.xml.in
+    ${PROJECT_BINARY_DIR}/package/${TASKMOLE_APPSTREAM_ID}.metainfo.xml @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/${TASKMOLE_APPSTREAM_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
 
 include(CPack)

@@ -15,4 +15,9 @@ const desktop::Picture& ScorePlatePicture();
 // The program's icon, 32 x 32; pixels outside the drawing are desktop::kTransparent.
 const desktop::Picture& IconPicture();
 
+// The icon at `size` x `size` for the desktop's icon themes, each pixel one of a drawing's, never
+// a blend: at 32 and above the icon's, in whole blocks at a multiple of 32 and in blocks of two
+// sizes between; below 32 those of a 16 x 16 drawing of the same mole, likewise.
+desktop::Picture IconPictureAt(int size);
+
 }  // namespace forms

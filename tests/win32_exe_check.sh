@@ -28,6 +28,8 @@ texts="$("$tools-strings" -el "$exe")"
 grep -qx "1.0.0" <<<"$texts" || { echo "no version 1.0.0"; fail=1; }
 manifest="$("$tools-strings" "$exe" | sed -n '/<assembly/,/<\/assembly>/p')"
 grep -q "Microsoft.Windows.Common-Controls" <<<"$manifest" || { echo "no themed controls"; fail=1; }
+grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" ||
+  { echo "the manifest does not ask to run as the player"; fail=1; }
 if grep -qi "dpiAware" <<<"$manifest"; then echo "the manifest declares DPI awareness"; fail=1; fi
 
 [ "$fail" -eq 0 ] && echo "ok: $exe"

@@ -1,16 +1,18 @@
-// Writes the program's icon as a PNG file, for the desktop's icon theme.
+// Writes the program's icon at one size as a PNG file, for the desktop's icon theme.
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdio>
+#include <cstdlib>
 
 #include "desktop/qt/image_canvas.h"
 #include "forms/pictures.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+  const int size = argc == 3 ? std::atoi(argv[1]) : 0;
+  if (size < 1 || size > 1024) {
+    std::fprintf(stderr, "usage: %s SIZE OUTPUT.png\n", argv[0]);
     return 2;
   }
-  const QImage icon = desktop::qt::ToQImage(forms::IconPicture());
-  return icon.save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
+  const QImage icon = desktop::qt::ToQImage(forms::IconPictureAt(size));
+  return icon.save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
 }

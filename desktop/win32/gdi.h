@@ -19,12 +19,20 @@ struct IconDeleter {
 struct MenuDeleter {
   void operator()(HMENU h) const { DestroyMenu(h); }
 };
+struct DcDeleter {
+  void operator()(HDC h) const { DeleteDC(h); }
+};
+struct HookDeleter {
+  void operator()(HHOOK h) const { UnhookWindowsHookEx(h); }
+};
 
 using UniqueRegion = std::unique_ptr<std::remove_pointer_t<HRGN>, GdiObjectDeleter>;
 using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
 using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
 using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>;
+using UniqueDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;  // a memory DC
+using UniqueHook = std::unique_ptr<std::remove_pointer_t<HHOOK>, HookDeleter>;
 
 // The GDI objects the process holds, stock objects included.
 int GdiObjectCount();

@@ -393,6 +393,25 @@ AppInfo Win32Desktop::App() {
   return app;
 }
 
+std::optional<std::string> Win32Desktop::Environment(std::string_view name) {
+  const std::wstring key = Wide(name);
+  std::wstring value(64, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD n =
+        GetEnvironmentVariableW(key.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (n == 0) {
+      if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::string();
+    }
+    if (n < value.size()) {
+      value.resize(n);
+      return Utf8(value);
+    }
+    value.resize(n);  // the size it asks for, its terminator counted
+  }
+}
+
 std::string Win32Desktop::ToAnsi(std::string_view utf8) {
   return AnsiFromUtf8(utf8);
 }

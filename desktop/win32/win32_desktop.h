@@ -51,6 +51,7 @@ class Win32Desktop final : public Platform {
   ScreenInfo Screen() override;
   std::optional<Rect> UsableArea() override;
   AppInfo App() override;
+  std::optional<std::string> Environment(std::string_view name) override;
   std::string ToAnsi(std::string_view utf8) override;
   std::string FromAnsi(std::string_view ansi) override;
   [[noreturn]] void EndProcess() override;

@@ -1,5 +1,6 @@
 // The pop-up menu and the message box of the Windows desktop.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,59 @@ void Build(HMENU menu, MenuItem& tree, std::vector<std::pair<HMENU, MenuItem*>>&
       AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.id), Wide(item.caption).c_str());
     }
   }
+}
+
+// What a title bar holds beside its text, in the window manager's frame as in Windows': the
+// window's icon and up to three buttons, and the slack Qt leaves beside a box's title.
+int TitleBarExtras() {
+  return GetSystemMetrics(SM_CXSMICON) + 3 * GetSystemMetrics(SM_CXSIZE) +
+         2 * GetSystemMetrics(SM_CXFIXEDFRAME) + 50;
+}
+
+// A message box sizes itself to its text and button only, and a short text leaves its title cut
+// ("tas...ole"): the box is widened about its centre to hold the title, its button kept centred.
+void WidenToTitle(HWND box) {
+  std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+  title.resize(
+      static_cast<std::size_t>(GetWindowTextW(box, title.data(), static_cast<int>(title.size()))));
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (title.empty() || !SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    return;
+  const UniqueDc dc(CreateCompatibleDC(nullptr));
+  const UniqueFont font(CreateFontIndirectW(&metrics.lfCaptionFont));
+  if (!dc || !font) return;
+  SIZE text{};
+  {
+    const Selected selected(dc.get(), font.get());
+    if (!GetTextExtentPoint32W(dc.get(), title.c_str(), static_cast<int>(title.size()), &text))
+      return;
+  }
+  RECT place{};
+  GetWindowRect(box, &place);
+  const int width = place.right - place.left;
+  const int grow = text.cx + TitleBarExtras() - width;
+  if (grow <= 0) return;
+  SetWindowPos(box, nullptr, place.left - grow / 2, place.top, width + grow,
+               place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (HWND ok = GetDlgItem(box, IDOK)) {
+    RECT at{};
+    GetWindowRect(ok, &at);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&at), 2);
+    SetWindowPos(ok, nullptr, at.left + grow / 2, at.top, 0, 0,
+                 SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+// Sees the box of this thread as it is activated, on showing.
+LRESULT CALLBACK BoxActivating(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    wchar_t name[8] = {};
+    if (GetClassNameW(window, name, 8) > 0 && std::wstring_view(name) == L"#32770")
+      WidenToTitle(window);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 }  // namespace
@@ -86,8 +140,11 @@ void Win32Desktop::MessageBox(std::string_view text, std::string_view title) {
   // view: every window of the game waits.
   const HWND foreground = GetForegroundWindow();
   const HWND owner = IsSeen(foreground) ? foreground : ShownLast(0);
-  MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(),
-              MB_OK | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
+  {
+    const UniqueHook widen(SetWindowsHookExW(WH_CBT, BoxActivating, nullptr, GetCurrentThreadId()));
+    MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(),
+                MB_OK | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
+  }
   ArmRefocus();
   // What the game holds once a round is over, for a test that plays many.
   if (Tracing()) Trace("gdi", std::to_string(GdiObjectCount()));

@@ -178,6 +178,9 @@ TEST_F(Installed, PromptThenAScoredRoundKeptWhereThisCopyKeepsScores) {
                                        ",,\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\r?\n")))
       << ini;
 
+  // The box as the player sees it, its texts drawn (under Wine, by the prefix's fonts).
+  if (const XWindow box = WaitForWindow("taskmole", 5000); box != 0 && WaitForBoxText(box))
+    Shot("installed-result");
   ASSERT_NO_FATAL_FAILURE(CloseResultBox());
   // Esc again if the program goes on: under Wine a key pressed while the keyboard is still on
   // its way back from the closed box reaches no window of the game.

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # The Debian package as built, before anyone installs it: exactly its files, root's and
-# readable by all; a Depends that names the package of every library the program loads and
-# the fonts it draws with; and lintian, whose errors fail the test (its warnings are printed).
+# readable by all, the program in /usr/games; the fields of a game's package; a Depends that
+# names the package of every library the program loads and the fonts it draws with; a program
+# built with the distribution's hardening; AppStream metadata that validates; and lintian, of
+# which any tag, down to the pedantic and the informational, fails the test.
 #   deb_check.sh DEB PROGRAM
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 deb="$1"
 package_ready "$deb" "$2" "cmake --build --preset linux --target package"
 
-want="-rwxr-xr-x root/root ./usr/bin/taskmole
+metainfo=./usr/share/metainfo/invalid.taskmole.taskmole.metainfo.xml
+want="-rwxr-xr-x root/root ./usr/games/taskmole
 -rw-r--r-- root/root ./usr/share/applications/taskmole.desktop
 -rw-r--r-- root/root ./usr/share/doc/taskmole/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/taskmole/copyright
--rw-r--r-- root/root ./usr/share/icons/hicolor/32x32/apps/taskmole.png
--rw-r--r-- root/root ./usr/share/man/man6/taskmole.6.gz"
+$(for size in 128 16 22 24 256 32 48 64; do
+  echo "-rw-r--r-- root/root ./usr/share/icons/hicolor/${size}x$size/apps/taskmole.png"
+done)
+-rw-r--r-- root/root ./usr/share/man/man6/taskmole.6.gz
+-rw-r--r-- root/root $metainfo"
 got="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3)"
 [ "$got" = "$want" ] || fail "files:"$'\n'"$got"$'\n'"instead of"$'\n'"$want"
 dirs="$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")')"
@@ -21,6 +27,8 @@ dirs="$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "roo
 
 [ "$(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')" = \
   "Package: taskmole Version: 1.0.0 Architecture: $(dpkg --print-architecture) " ] || fail "$(dpkg-deb -f "$deb")"
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "Section: $(dpkg-deb -f "$deb" Section), not games"
+[[ "$(dpkg-deb -f "$deb" Homepage)" == https://* ]] || fail "no https Homepage"
 
 # Each library the program links comes from a package that Depends names (the packages of the
 # libraries those load are theirs to name).
@@ -28,7 +36,7 @@ depends="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')"
 work="$(mktemp -d /tmp/taskmole-deb-check-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work"
-program="$work/usr/bin/taskmole"
+program="$work/usr/games/taskmole"
 for soname in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
   lib="$(ldd "$program" | awk -v n="$soname" '$1 == n && $2 == "=>" { print $3 }')"
   [ -n "$lib" ] || fail "$soname is not found on this machine"
@@ -44,8 +52,12 @@ for font in fonts-ipafont-gothic fonts-ipafont-mincho; do
   grep -qx "$font" <<<"$depends" || fail "Depends lacks $font"
 done
 
-status=0
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || status=$?
-grep -v "running with root" "$work/lintian.log" || true
-[ "$status" = 0 ] || fail "lintian finds errors"
-echo "the package holds its six files; Depends: $(dpkg-deb -f "$deb" Depends)"
+# Debian 12's own programs carry no control-flow marks either: its C library's start-up files
+# lack them, so no program linked with them can have them.
+hardening-check --nocfprotection "$program" || fail "the program lacks some hardening"
+appstreamcli validate --no-net "$work/$metainfo" || fail "the AppStream metadata does not validate"
+
+lintian --pedantic --info --tag-display-limit 0 "$deb" 2>&1 | grep -v "running with root" \
+  >"$work/lintian.log" || true
+[ ! -s "$work/lintian.log" ] || fail "lintian tags the package:"$'\n'"$(cat "$work/lintian.log")"
+echo "the package holds its files, hardened, lintian silent; Depends: $(dpkg-deb -f "$deb" Depends)"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian package as a player's apt does, plays the installed /usr/bin/taskmole on
-# a private Xvfb as a user made for the test (who, unlike root, may not write /usr/bin), then
+# Installs the Debian package as a player's apt does, plays the installed /usr/games/taskmole on
+# a private Xvfb as a user made for the test (who, unlike root, may not write /usr/games), then
 # removes and purges the package: nothing of it may be left but the player's scores.
 # The machine is shared: one run at a time (a lock in /tmp), and a run killed half-way is
 # undone by the next.
@@ -52,18 +52,21 @@ as_player() { setpriv --reuid="$player" --regid="$player" --init-groups "$@"; }
 }
 [ "$(status_of)" = installed ] || fail "the package is $(status_of)"
 mapfile -t owned < <(dpkg -L taskmole)
-for f in /usr/bin/taskmole /usr/share/applications/taskmole.desktop \
+for f in /usr/games/taskmole /usr/share/applications/taskmole.desktop \
   /usr/share/icons/hicolor/32x32/apps/taskmole.png /usr/share/doc/taskmole/copyright; do
   [ -f "$f" ] || fail "$f is not installed"
 done
-as_player test -x /usr/bin/taskmole || fail "the player cannot run /usr/bin/taskmole"
-! as_player test -w /usr/bin || fail "the player may write /usr/bin: the test would prove nothing"
+as_player test -x /usr/games/taskmole || fail "the player cannot run /usr/games/taskmole"
+! as_player test -w /usr/games || fail "the player may write /usr/games: the test would prove nothing"
+# The menu entry starts plain "taskmole": a login's PATH must find the installed one.
+[ "$(as_player env -i HOME="$home" sh -lc 'command -v taskmole')" = /usr/games/taskmole ] ||
+  fail "a login's PATH does not lead to /usr/games/taskmole"
 
 scores="$home/.local/share/taskmole/taskmole.ini"
-"$here/../e2e/on_xvfb.sh" --shots "$shots" -- env TASKMOLE_INSTALLED=/usr/bin/taskmole \
+"$here/../e2e/on_xvfb.sh" --shots "$shots" -- env TASKMOLE_INSTALLED=/usr/games/taskmole \
   TASKMOLE_PLAYER="$player" TASKMOLE_SCORES="$scores" "$e2e" --gtest_filter='Installed.*' 9>&-
 [ "$(stat -c %U "$scores")" = "$player" ] || fail "the scores are not the player's"
-[ ! -e /usr/bin/taskmole.ini ] || fail "a table was written beside the installed program"
+[ ! -e /usr/games/taskmole.ini ] || fail "a table was written beside the installed program"
 kept="$(sha256sum "$scores")"
 
 # What dpkg put there goes; folders others share stay.

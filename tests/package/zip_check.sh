@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Unpacks the Windows zip into a fresh folder, as a player does, checks what it holds, and plays
-# a scored round of the taskmole.exe found there under Wine: the score must land beside it.
+# a scored round of the taskmole.exe found there under Wine, three times:
+#   - in the tests' prefix: the score lands beside the program;
+#   - from a folder the player may not write (Program Files, to a player who asks for no
+#     elevation): the score lands in the player's %APPDATA%\taskmole of the prefix;
+#   - in a new default prefix (the window manager framing Wine's windows) given only the step
+#     README.txt gives, the zip's wine-fonts.reg; the screenshots of its prompt, result box,
+#     menu and version dialog show the texts drawn.
 #   zip_check.sh ZIP PROGRAM E2E_BINARY SHOTS_DIR
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -11,19 +17,77 @@ shots="$4"
 package_ready "$zip" "$2" "cmake --preset win32 && cmake --build --preset win32 --target package"
 
 work="$(mktemp -d /tmp/taskmole-zip-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+unpack() {
+  mkdir -p "$1"
+  (cd "$1" && cmake -E tar xf "$zip")
+}
 game="$work/taskmole"
-mkdir "$game"
-(cd "$game" && cmake -E tar xf "$zip")
+unpack "$game"
 
 got="$(cd "$game" && find . -mindepth 1 | sort | tr '\n' ' ')"
-[ "$got" = "./README.txt ./taskmole.exe " ] || fail "the zip holds: $got"
+[ "$got" = "./README.txt ./taskmole.exe ./wine-fonts.reg " ] || fail "the zip holds: $got"
 # Notepad on any Windows reads it: UTF-8 with its byte-order mark, CR LF at every line's end.
 [ "$(head -c3 "$game/README.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
   fail "README.txt has no UTF-8 byte-order mark"
 [ "$(grep -c $'\r$' "$game/README.txt")" = "$(wc -l <"$game/README.txt")" ] ||
   fail "README.txt has lines that do not end in CR LF"
+grep -q "wine regedit wine-fonts.reg" "$game/README.txt" || fail "README.txt does not give the step"
 
-"$here/../e2e/on_xvfb.sh" --shots "$shots" -- env TASKMOLE_INSTALLED="$game/taskmole.exe" \
-  TASKMOLE_LAUNCHER=wine TASKMOLE_SCORES="$game/taskmole.ini" "$e2e" --gtest_filter='Installed.*'
-echo "unpacked taskmole.exe and README.txt; a round under Wine saved its score beside the program"
+# The round, on a private server (with Openbox and its panel given --panel), in the prefix that
+# WINEPREFIX names, which on_xvfb.sh copies; the score must land at SCORES, a path inside the
+# copy when it begins with "prefix:".
+play() {  # play SHOTS SCORES [--panel]
+  local at="$1" scores="$2"
+  shift 2
+  "$here/../e2e/on_xvfb.sh" "$@" --shots "$shots/$at" -- bash -c '
+    scores="$1"
+    shift
+    case "$scores" in prefix:*) scores="$WINEPREFIX/${scores#prefix:}" ;; esac
+    exec env TASKMOLE_SCORES="$scores" "$@"' - "$scores" \
+    env TASKMOLE_INSTALLED="$game/taskmole.exe" TASKMOLE_LAUNCHER=wine "$e2e" \
+    --gtest_filter='Installed.*'
+}
+
+play beside "$game/taskmole.ini"
+rm "$game/taskmole.ini"
+
+# Root writes a folder whatever its mode says; a read-only view of it, seen by this run alone,
+# does not let it.
+export here shots e2e game
+export -f play fail
+appdata="prefix:drive_c/users/$(id -un)/AppData/Roaming/taskmole/taskmole.ini"
+if [ "$(id -u)" = 0 ]; then
+  unshare --mount --propagation private bash -c '
+    mount --bind "$game" "$game" && mount -o remount,bind,ro "$game" ||
+      fail "no read-only view of the folder could be made (unshare, mount)"
+    ! touch "$game/write-test" 2>/dev/null || fail "the read-only view can be written"
+    play read-only "$1"' - "$appdata"
+else
+  chmod a-w "$game"
+  play read-only "$appdata"
+  chmod u+w "$game"
+fi
+[ ! -e "$game/taskmole.ini" ] || fail "a table was written into the read-only folder"
+
+# The player's prefix: Wine's default kind, none of the tests' settings.
+fresh="$work/fresh"
+unpack "$fresh/game"
+# Without Mono and Gecko, whose installers would ask on screen and reach for the network; the
+# game needs neither.
+export WINEPREFIX="$fresh/prefix" WINEDLLOVERRIDES="mscoree,mshtml="
+env -u DISPLAY -u WAYLAND_DISPLAY wineboot -i >"$fresh/wineboot.log" 2>&1 || {
+  cat "$fresh/wineboot.log"
+  fail "wineboot could not make a prefix"
+}
+(cd "$fresh/game" && env -u DISPLAY -u WAYLAND_DISPLAY wine regedit wine-fonts.reg) ||
+  fail "wine regedit wine-fonts.reg failed"
+wineserver -w
+grep -q '"Tahoma"="IPAPGothic"' "$WINEPREFIX/user.reg" || fail "the step changed no font"
+game="$fresh/game"
+play fresh-prefix "$game/taskmole.ini" --panel
+# And its menu and version dialog, for the screenshots.
+"$here/../e2e/on_xvfb.sh" --panel --shots "$shots/fresh-prefix" -- env \
+  TASKMOLE_EXE="$game/taskmole.exe" TASKMOLE_LAUNCHER=wine "$e2e" --gtest_filter='Menu.*'
+echo "a round under Wine saved its score beside taskmole.exe, in %APPDATA% from a read-only" \
+  "folder, and beside it in a new default prefix given wine-fonts.reg"
