@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 #include "shape/region_tables.h"
 #include "tests/e2e/wayland_screen.h"
@@ -526,6 +527,39 @@ Rect E2eTest::ClientArea(XWindow dialog, int width, int height) {
   // Unmanaged, Wine draws the frame inside the dialog's own X window: equal borders left, right
   // and below, the caption above.
   return Rect{r.left + border, r.bottom - border - height, r.right - border, r.bottom - border};
+}
+
+bool E2eTest::IsGameWindow(const ShellWindow& w) const {
+  return (w.pid != 0 && w.pid == game_.Pid()) || w.title == "taskmole" ||
+         w.title == kVersionTitle || w.title.rfind("frm", 0) == 0;
+}
+
+std::vector<ShellWindow> E2eTest::GameInTabList() {
+  const auto all = ShellTabList();
+  if (!all) throw std::runtime_error("the session gives no tab list (E2E_SHELL_TABLIST)");
+  std::vector<ShellWindow> game;
+  for (const ShellWindow& w : *all)
+    if (IsGameWindow(w)) game.push_back(w);
+  return game;
+}
+
+bool E2eTest::GameHasKeyboard() {
+  const auto focus = ShellFocus();
+  if (!focus) throw std::runtime_error("the session gives no focus (E2E_SHELL_FOCUS)");
+  return focus->pid != 0 && IsGameWindow(*focus);
+}
+
+std::string E2eTest::ShellFocusName() {
+  const auto focus = ShellFocus();
+  if (!focus) return "no focus known";
+  return focus->pid == 0 ? "keyboard on nothing"
+                         : "keyboard on " + std::to_string(focus->pid) + " " + focus->title;
+}
+
+void E2eTest::ClickIntoApp() {
+  const auto point = AppPoint();
+  if (!point) throw std::runtime_error("the session names no app to click (E2E_APP_POINT)");
+  x_.Click(1, point->first, point->second);
 }
 
 XWindow E2eTest::OpenVersionDialog() {

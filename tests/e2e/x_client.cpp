@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "tests/e2e/wayland_screen.h"
@@ -306,6 +307,7 @@ void XClient::Tap(unsigned long keysym, int holdMs) const {
 }
 
 void XClient::MoveTo(int x, int y) const {
+  if (SessionInput("move " + std::to_string(x) + " " + std::to_string(y))) return;
   XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
   XFlush(display_);
 }
@@ -313,6 +315,12 @@ void XClient::MoveTo(int x, int y) const {
 void XClient::Click(int button, int x, int y) const {
   MoveTo(x, y);
   SleepMs(30);
+  if (HasSessionInput()) {
+    SessionInput("buttondown " + std::to_string(button));
+    SleepMs(30);
+    SessionInput("buttonup " + std::to_string(button));
+    return;
+  }
   XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
   XFlush(display_);
   SleepMs(30);
