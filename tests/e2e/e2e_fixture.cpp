@@ -441,13 +441,14 @@ bool E2eTest::TryOpenMenuOn(XWindow w) {
   return menu && WaitForDrawn(*menu);
 }
 
-// The program's unmanaged windows that are none of its forms: the menu and its submenu.
+// The program's unmanaged windows that are none of its forms: the menu and its submenu. (Mutter
+// keeps an unmanaged window of its own over the whole screen, beneath all others.)
 std::vector<XWindow> E2eTest::MenuWindows() {
   std::vector<XWindow> found;
   for (XWindow w : x_.Children(x_.Root())) {
     const Rect r = x_.Geometry(w);
     if (x_.Viewable(w) && x_.OverrideRedirect(w) && x_.Title(w).rfind("frm", 0) != 0 &&
-        r.right - r.left > 20 && r.bottom - r.top > 20)
+        r.right - r.left > 20 && r.bottom - r.top > 20 && r != x_.ScreenRect())
       found.push_back(w);
   }
   return found;
