@@ -2,7 +2,7 @@
 """Types and clicks into the headless GNOME Shell of tests/e2e/on_gnome.sh as a player's keyboard
 and mouse do: through one org.gnome.Mutter.RemoteDesktop session, held open while it runs.
 Requests come one a line on a Unix socket, each answered 'ok' or 'err ...' once mutter took it:
-  keydown NAME | keyup NAME    (NAME an X keysym name: Return, KP_0, Escape, a ...)
+  keydown NAME | keyup NAME    (NAME an X keysym name: Return, KP_0, Escape, a ..., or 0xNUMBER)
   move X Y                     (absolute, in screen pixels)
   buttondown B | buttonup B | click B    (1 left, 2 middle, 3 right)
   input_daemon.py SOCKET LOG   (on the session bus of DBUS_SESSION_BUS_ADDRESS)"""
@@ -62,6 +62,8 @@ def key(name, down):
         call(session, SESSION, 'NotifyKeyboardKeycode', (KEYCODES[name], down), '(ub)')
     elif len(name) == 1 and 0x20 < ord(name) < 0x7f:   # a Latin-1 keysym is its code point
         call(session, SESSION, 'NotifyKeyboardKeysym', (ord(name), down), '(ub)')
+    elif name.startswith('0x'):                         # a keysym by its number
+        call(session, SESSION, 'NotifyKeyboardKeysym', (int(name, 16), down), '(ub)')
     else:
         raise ValueError(f'no key named {name}')
 
