@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 #include "shape/region_tables.h"
 #include "tests/e2e/wayland_screen.h"
@@ -74,11 +75,21 @@ bool E2eTest::WaitFor(const std::function<bool()>& done, int maxMs) {
   return true;
 }
 
+std::optional<XWindow> E2eTest::FindWindow(const char* title) {
+  for (XWindow w : x_.FindViewable(title)) {
+    // The keyboard window: one pixel that takes no presses.
+    const Rect r = x_.Geometry(w);
+    if (r.right - r.left == 1 && r.bottom - r.top == 1 && x_.Shape(w, true).empty()) continue;
+    return w;
+  }
+  return std::nullopt;
+}
+
 XWindow E2eTest::WaitForWindow(const char* title, int maxMs) {
   XWindow found = 0;
   WaitFor(
       [&] {
-        auto w = x_.FindOne(title);
+        auto w = FindWindow(title);
         if (w) found = *w;
         return w.has_value();
       },
@@ -223,7 +234,7 @@ void E2eTest::CloseResultBox() {
   XWindow box = 0;
   ASSERT_TRUE(WaitFor(
       [&] {
-        const auto w = x_.FindOne("taskmole");
+        const auto w = FindWindow("taskmole");
         if (w) box = *w;
         return w.has_value();
       },
@@ -440,13 +451,14 @@ bool E2eTest::TryOpenMenuOn(XWindow w) {
   return menu && WaitForDrawn(*menu);
 }
 
-// The program's unmanaged windows that are none of its forms: the menu and its submenu.
+// The program's unmanaged windows that are none of its forms: the menu and its submenu. (Mutter
+// keeps an unmanaged window of its own over the whole screen, beneath all others.)
 std::vector<XWindow> E2eTest::MenuWindows() {
   std::vector<XWindow> found;
   for (XWindow w : x_.Children(x_.Root())) {
     const Rect r = x_.Geometry(w);
     if (x_.Viewable(w) && x_.OverrideRedirect(w) && x_.Title(w).rfind("frm", 0) != 0 &&
-        r.right - r.left > 20 && r.bottom - r.top > 20)
+        r.right - r.left > 20 && r.bottom - r.top > 20 && r != x_.ScreenRect())
       found.push_back(w);
   }
   return found;
@@ -463,8 +475,10 @@ void E2eTest::PressInMenu(unsigned long keysym) {
   ASSERT_TRUE(menu.has_value()) << "no menu window";
   const Rect m = x_.Geometry(*menu);
   const QImage before = x_.Grab(m);
-  x_.Tap(keysym, 20);
-  ASSERT_TRUE(WaitForChange(m, before)) << "the menu does not answer the key";
+  ASSERT_TRUE(TapUntil(keysym, [&] { return x_.Grab(m) != before; }))
+      << "the menu does not answer the key (" << FocusName()
+      << (ShellFocus() ? "; " + ShellFocusName() : "")
+      << "; keys the game took: " << TraceAfter("key\t", 0) << ")";
 }
 
 bool E2eTest::TapUntil(unsigned long keysym, const std::function<bool()>& answered) {
@@ -526,6 +540,39 @@ Rect E2eTest::ClientArea(XWindow dialog, int width, int height) {
   // Unmanaged, Wine draws the frame inside the dialog's own X window: equal borders left, right
   // and below, the caption above.
   return Rect{r.left + border, r.bottom - border - height, r.right - border, r.bottom - border};
+}
+
+bool E2eTest::IsGameWindow(const ShellWindow& w) const {
+  return (w.pid != 0 && w.pid == game_.Pid()) || w.title == "taskmole" ||
+         w.title == kVersionTitle || w.title.rfind("frm", 0) == 0;
+}
+
+std::vector<ShellWindow> E2eTest::GameInTabList() {
+  const auto all = ShellTabList();
+  if (!all) throw std::runtime_error("the session gives no tab list (E2E_SHELL_TABLIST)");
+  std::vector<ShellWindow> game;
+  for (const ShellWindow& w : *all)
+    if (IsGameWindow(w)) game.push_back(w);
+  return game;
+}
+
+bool E2eTest::GameHasKeyboard() {
+  const auto focus = ShellFocus();
+  if (!focus) throw std::runtime_error("the session gives no focus (E2E_SHELL_FOCUS)");
+  return focus->pid != 0 && IsGameWindow(*focus);
+}
+
+std::string E2eTest::ShellFocusName() {
+  const auto focus = ShellFocus();
+  if (!focus) return "no focus known";
+  return focus->pid == 0 ? "keyboard on nothing"
+                         : "keyboard on " + std::to_string(focus->pid) + " " + focus->title;
+}
+
+void E2eTest::ClickIntoApp() {
+  const auto point = AppPoint();
+  if (!point) throw std::runtime_error("the session names no app to click (E2E_APP_POINT)");
+  x_.Click(1, point->first, point->second);
 }
 
 XWindow E2eTest::OpenVersionDialog() {

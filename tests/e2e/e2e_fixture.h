@@ -13,6 +13,7 @@
 
 #include "desktop/region.h"
 #include "tests/e2e/game_process.h"
+#include "tests/e2e/session_shell.h"
 #include "tests/e2e/window_events.h"
 #include "tests/e2e/x_client.h"
 
@@ -71,6 +72,9 @@ class E2eTest : public ::testing::Test {
   bool WaitForBoxText(XWindow box, int maxMs = 5000);
   // Until the pixels of the area differ from `before`.
   bool WaitForChange(const Rect& area, const QImage& before, int maxMs = 3000);
+  // A viewable window with this title; never the game's keyboard window under XWayland, which
+  // shares its title with the result box.
+  std::optional<XWindow> FindWindow(const char* title);
   XWindow WaitForWindow(const char* title, int maxMs = 10000);
   bool WaitForTrace(const std::string& line, int maxMs);
   int CountTrace(const std::string& prefix);
@@ -118,6 +122,16 @@ class E2eTest : public ::testing::Test {
   XWindow OpenVersionDialog();
   // Where a dialog's client area of this size is on the screen.
   Rect ClientArea(XWindow dialog, int width, int height);
+
+  // Under a Wayland session's shell (tests/e2e/session_shell.h), for messages and checks:
+  // the game's windows in the shell's Alt-Tab list (of its process, or titled as its windows);
+  bool IsGameWindow(const ShellWindow& w) const;
+  std::vector<ShellWindow> GameInTabList();
+  // whether a window of the game has the compositor's keyboard;
+  bool GameHasKeyboard();
+  std::string ShellFocusName();
+  // a left click into the Wayland app beside the game.
+  void ClickIntoApp();
 
   XClient x_;
   WindowEvents events_;

@@ -1,14 +1,20 @@
 #include "tests/e2e/wayland_screen.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 namespace e2e {
 
@@ -44,9 +50,15 @@ std::optional<QImage> CompositorGrab(const desktop::Rect& area) {
              QImage::Format_RGB32);
   out.fill(Qt::black);
   if (out.isNull()) return out;
-  const std::string geometry = std::to_string(area.left) + "," + std::to_string(area.top) + " " +
-                               std::to_string(out.width()) + "x" + std::to_string(out.height());
-  FILE* pipe = popen(("grim -t ppm -g '" + geometry + "' - 2>/dev/null").c_str(), "r");
+  // The area's numbers are the only words added to the session's own command.
+  const char* grab = std::getenv("E2E_GRAB");
+  const std::string command =
+      grab != nullptr && *grab != '\0'
+          ? std::string(grab) + " " + std::to_string(area.left) + " " + std::to_string(area.top) +
+                " " + std::to_string(out.width()) + " " + std::to_string(out.height())
+          : "grim -t ppm -g '" + std::to_string(area.left) + "," + std::to_string(area.top) + " " +
+                std::to_string(out.width()) + "x" + std::to_string(out.height()) + "' -";
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return out;
   QByteArray data;
   char buffer[65536];
@@ -54,7 +66,7 @@ std::optional<QImage> CompositorGrab(const desktop::Rect& area) {
     data.append(buffer, static_cast<qsizetype>(n));
   pclose(pipe);
   QImage shot;
-  if (!shot.loadFromData(data, "PPM")) return out;
+  if (!shot.loadFromData(data)) return out;  // PNG or PPM, told by its first bytes
   QPainter(&out).drawImage(0, 0, shot.convertToFormat(QImage::Format_RGB32));
   return out;
 }
@@ -100,6 +112,73 @@ bool CompositorKey(const char* name, bool down) {
     const pid_t pid = Start(WtypeWith({"-P", name, "-s", "60000", "-p", name}));
     if (pid > 0) holders[name] = pid;
   }
+  return true;
+}
+
+bool HasSessionInput() {
+  const char* path = std::getenv("E2E_INPUT_SOCKET");
+  return path != nullptr && *path != '\0';
+}
+
+namespace {
+
+// One connection to the input daemon for the whole run, its requests answered in order.
+class InputConnection {
+ public:
+  ~InputConnection() {
+    if (fd_ >= 0) close(fd_);
+  }
+  std::string Ask(const std::string& request) {
+    if (fd_ < 0) Connect();
+    const std::string line = request + "\n";
+    for (std::size_t sent = 0; sent < line.size();) {
+      const ssize_t n = send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) Fail("cannot send \"" + request + "\"");
+      sent += static_cast<std::size_t>(n);
+    }
+    std::string answer;
+    for (char ch; answer.empty() || answer.back() != '\n';) {
+      const ssize_t n = recv(fd_, &ch, 1, 0);
+      if (n <= 0) Fail("no answer to \"" + request + "\"");
+      answer += ch;
+    }
+    answer.pop_back();
+    return answer;
+  }
+
+ private:
+  void Connect() {
+    const char* path = std::getenv("E2E_INPUT_SOCKET");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path == nullptr || std::strlen(path) >= sizeof address.sun_path)
+      throw std::runtime_error("E2E_INPUT_SOCKET names no usable socket");
+    std::strcpy(address.sun_path, path);
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) Fail("no socket for the input daemon");
+    // A compositor that stopped answering ends the test instead of hanging it.
+    const timeval bound{60, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+      Fail(std::string("cannot reach the input daemon at ") + path);
+  }
+  [[noreturn]] void Fail(const std::string& what) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    throw std::runtime_error(what);
+  }
+  int fd_ = -1;
+};
+
+}  // namespace
+
+bool SessionInput(const std::string& request) {
+  if (!HasSessionInput()) return false;
+  static InputConnection connection;
+  const std::string answer = connection.Ask(request);
+  if (answer.rfind("ok", 0) != 0)
+    throw std::runtime_error("the input daemon refused \"" + request + "\": " + answer);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A Wayland compositor's view of the screen and its keyboard, for the tests run under one
-// (tests/e2e/on_sway.sh): the X server of XWayland neither shows nor types what the player sees.
+// (tests/e2e/on_sway.sh, on_gnome.sh ...): the X server of XWayland neither shows nor types what
+// the player sees.
 #include <QImage>
 #include <optional>
 #include <string>
@@ -10,8 +11,9 @@
 
 namespace e2e {
 
-// Under a compositor (E2E_WAYLAND_SCREEN set): what it shows there, taken by grim, RGB32.
-// Elsewhere nullopt: the X server's root window is what shows.
+// Under a compositor (E2E_WAYLAND_SCREEN set): what it shows there, RGB32, taken by the command
+// in E2E_GRAB (given X Y W H, it writes a PNG or PPM) or else by grim. Elsewhere nullopt: the X
+// server's root window is what shows.
 std::optional<QImage> CompositorGrab(const desktop::Rect& area);
 
 // Runs wtype with these arguments (keys through a Wayland virtual keyboard); false when it
@@ -23,5 +25,12 @@ bool Wtype(const std::vector<std::string>& args);
 // holds it until it is released here, and says true. Elsewhere false: XTEST types into the X
 // server.
 bool CompositorKey(const char* keysymName, bool down);
+
+// Under a session's input daemon (E2E_INPUT_SOCKET set): sends one request ("keydown Return",
+// "move 10 20", "click 1" ...) and waits for the daemon's answer; true once the compositor took
+// it. Throws when the daemon cannot be reached or refuses: a lost key must not pass for a sent
+// one. Elsewhere false, and nothing is sent.
+bool SessionInput(const std::string& request);
+bool HasSessionInput();
 
 }  // namespace e2e

@@ -10,7 +10,9 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "tests/e2e/wayland_screen.h"
@@ -42,6 +44,14 @@ KeyCode CodeOf(Display* d, KeySym sym) {
   }
   XFree(syms);
   return found;
+}
+
+// A keysym's name for a session's input daemon; one without a name by its number.
+std::string KeyName(unsigned long keysym) {
+  const char* name = XKeysymToString(keysym);
+  char number[32];
+  std::snprintf(number, sizeof number, "0x%lx", keysym);
+  return name != nullptr ? name : number;
 }
 
 }  // namespace
@@ -275,6 +285,9 @@ bool XClient::KeyIsDown(unsigned long keysym) const {
 }
 
 void XClient::KeyDown(unsigned long keysym) const {
+  // A session's input daemon answers once the compositor took the key, which it may give to a
+  // Wayland program and never to XWayland.
+  if (SessionInput("keydown " + KeyName(keysym))) return;
   if (CompositorKey(XKeysymToString(keysym), true)) {
     // The press goes through another program: it is taken once the server has the key down.
     WaitForKey(keysym, true);
@@ -285,6 +298,7 @@ void XClient::KeyDown(unsigned long keysym) const {
 }
 
 void XClient::KeyUp(unsigned long keysym) const {
+  if (SessionInput("keyup " + KeyName(keysym))) return;
   if (CompositorKey(XKeysymToString(keysym), false)) {
     WaitForKey(keysym, false);
     return;
@@ -306,6 +320,7 @@ void XClient::Tap(unsigned long keysym, int holdMs) const {
 }
 
 void XClient::MoveTo(int x, int y) const {
+  if (SessionInput("move " + std::to_string(x) + " " + std::to_string(y))) return;
   XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
   XFlush(display_);
 }
@@ -313,6 +328,12 @@ void XClient::MoveTo(int x, int y) const {
 void XClient::Click(int button, int x, int y) const {
   MoveTo(x, y);
   SleepMs(30);
+  if (HasSessionInput()) {
+    SessionInput("buttondown " + std::to_string(button));
+    SleepMs(30);
+    SessionInput("buttonup " + std::to_string(button));
+    return;
+  }
   XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
   XFlush(display_);
   SleepMs(30);

@@ -1,6 +1,7 @@
 #pragma once
 // The end-to-end tests' view of the X server: windows by title, their places and shapes, the
-// pixels on the screen, the focus, and XTEST keys and clicks, as a player's desktop sees them.
+// pixels on the screen, the focus, and keys and clicks as a player types them: through XTEST, or
+// through the compositor under a Wayland session (tests/e2e/wayland_screen.h).
 #include <QImage>
 #include <cstdint>
 #include <map>

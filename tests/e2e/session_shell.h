@@ -1,0 +1,29 @@
+#pragma once
+// What a Wayland session's shell knows and the X server does not (tests/e2e/on_gnome.sh ...):
+// its Alt-Tab list, the window with the compositor's keyboard, and the Wayland app beside the
+// game. Each is read by a command the session script names in a variable.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct ShellWindow {
+  long pid = 0;  // 0 with no title: no window
+  std::string title;
+};
+
+// The windows of the shell's own Alt-Tab list (E2E_SHELL_TABLIST); nullopt when the session
+// names no such command or it failed.
+std::optional<std::vector<ShellWindow>> ShellTabList();
+// The window with the compositor's keyboard focus (E2E_SHELL_FOCUS); pid 0 for none.
+std::optional<ShellWindow> ShellFocus();
+// A point inside the Wayland app's window (E2E_APP_POINT), in screen pixels.
+std::optional<std::pair<int, int>> AppPoint();
+// Everything typed into the Wayland app so far (E2E_APP_INPUT).
+std::optional<std::string> AppInput();
+// "pid title, pid title ...", for messages.
+std::string Describe(const std::vector<ShellWindow>& windows);
+
+}  // namespace e2e
