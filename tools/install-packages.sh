@@ -3,8 +3,9 @@
 #   build  the compilers, Qt 6, the X libraries and GoogleTest (the presets build the tests),
 #          and dpkg-shlibdeps, which gives the Debian package its Depends
 #   test   clang-format, the X servers, window managers and panels the tests run on (Openbox
-#          with tint2, Xfce's with its session bus), lintian, and sway with XWayland, grim and
-#          wtype for the suite under a compositor
+#          with tint2, Xfce's with its session bus), lintian, sway with XWayland, grim and
+#          wtype for the suite under a compositor, and GNOME Shell with foot and Python's GObject
+#          bindings for the suites in a GNOME session
 #   run    what it takes to start the game on a screen of its own
 #   win32  the Windows build: MinGW-w64 for 32-bit Windows, and Wine with its 32-bit part
 #   fuzz   clang with libFuzzer and the sanitizers' runtimes, for the fuzz preset
@@ -19,7 +20,8 @@ for need in "$@"; do
     test) packages+=(clang-format xvfb x11-utils x11-xserver-utils x11-xkb-utils
                      openbox tint2 xfwm4 xfce4-panel dbus-x11
                      desktop-file-utils valgrind lintian
-                     sway xwayland grim wtype) ;;
+                     sway xwayland grim wtype
+                     gnome-shell mutter foot python3-gi gir1.2-glib-2.0) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
     win32) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
                       libgtest-dev fonts-ipafont) ;;

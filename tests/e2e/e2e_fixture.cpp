@@ -75,11 +75,21 @@ bool E2eTest::WaitFor(const std::function<bool()>& done, int maxMs) {
   return true;
 }
 
+std::optional<XWindow> E2eTest::FindWindow(const char* title) {
+  for (XWindow w : x_.FindViewable(title)) {
+    // The keyboard window: one pixel that takes no presses.
+    const Rect r = x_.Geometry(w);
+    if (r.right - r.left == 1 && r.bottom - r.top == 1 && x_.Shape(w, true).empty()) continue;
+    return w;
+  }
+  return std::nullopt;
+}
+
 XWindow E2eTest::WaitForWindow(const char* title, int maxMs) {
   XWindow found = 0;
   WaitFor(
       [&] {
-        auto w = x_.FindOne(title);
+        auto w = FindWindow(title);
         if (w) found = *w;
         return w.has_value();
       },
@@ -224,7 +234,7 @@ void E2eTest::CloseResultBox() {
   XWindow box = 0;
   ASSERT_TRUE(WaitFor(
       [&] {
-        const auto w = x_.FindOne("taskmole");
+        const auto w = FindWindow("taskmole");
         if (w) box = *w;
         return w.has_value();
       },
@@ -441,13 +451,14 @@ bool E2eTest::TryOpenMenuOn(XWindow w) {
   return menu && WaitForDrawn(*menu);
 }
 
-// The program's unmanaged windows that are none of its forms: the menu and its submenu.
+// The program's unmanaged windows that are none of its forms: the menu and its submenu. (Mutter
+// keeps an unmanaged window of its own over the whole screen, beneath all others.)
 std::vector<XWindow> E2eTest::MenuWindows() {
   std::vector<XWindow> found;
   for (XWindow w : x_.Children(x_.Root())) {
     const Rect r = x_.Geometry(w);
     if (x_.Viewable(w) && x_.OverrideRedirect(w) && x_.Title(w).rfind("frm", 0) != 0 &&
-        r.right - r.left > 20 && r.bottom - r.top > 20)
+        r.right - r.left > 20 && r.bottom - r.top > 20 && r != x_.ScreenRect())
       found.push_back(w);
   }
   return found;
@@ -464,8 +475,10 @@ void E2eTest::PressInMenu(unsigned long keysym) {
   ASSERT_TRUE(menu.has_value()) << "no menu window";
   const Rect m = x_.Geometry(*menu);
   const QImage before = x_.Grab(m);
-  x_.Tap(keysym, 20);
-  ASSERT_TRUE(WaitForChange(m, before)) << "the menu does not answer the key";
+  ASSERT_TRUE(TapUntil(keysym, [&] { return x_.Grab(m) != before; }))
+      << "the menu does not answer the key (" << FocusName()
+      << (ShellFocus() ? "; " + ShellFocusName() : "")
+      << "; keys the game took: " << TraceAfter("key\t", 0) << ")";
 }
 
 bool E2eTest::TapUntil(unsigned long keysym, const std::function<bool()>& answered) {

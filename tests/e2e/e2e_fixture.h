@@ -72,6 +72,9 @@ class E2eTest : public ::testing::Test {
   bool WaitForBoxText(XWindow box, int maxMs = 5000);
   // Until the pixels of the area differ from `before`.
   bool WaitForChange(const Rect& area, const QImage& before, int maxMs = 3000);
+  // A viewable window with this title; never the game's keyboard window under XWayland, which
+  // shares its title with the result box.
+  std::optional<XWindow> FindWindow(const char* title);
   XWindow WaitForWindow(const char* title, int maxMs = 10000);
   bool WaitForTrace(const std::string& line, int maxMs);
   int CountTrace(const std::string& prefix);

@@ -249,7 +249,7 @@ TEST_F(Keymap, RoundsAfterKeymapsUploadedWhileTheGameRuns) {
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
   const Round french = PlayRound(5);
   EXPECT_EQ(french.hitsSeen, 5) << "shifted digits not counted";
-  const auto box = x_.FindOne("taskmole");
+  const auto box = FindWindow("taskmole");
   if (box && WaitForBoxText(*box)) Shot("keymap-fr-result");
   ASSERT_NO_FATAL_FAILURE(CloseResultBox());
   x_.Tap(XK_Escape, 30);

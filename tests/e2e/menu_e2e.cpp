@@ -51,7 +51,9 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   ASSERT_TRUE(hole.has_value());
   const Rect m = x_.Geometry(*x_.FindOne("frmMain"));
   x_.Click(3, m.left + hole->first, m.top + hole->second);
-  x_.Click(1, 5, 5);  // closes whatever the desktop beneath opened (a window manager's menu)
+  // Closes whatever the desktop beneath opened (a window manager's menu). A shell's top-left
+  // corner is its overview button instead, and its background opens nothing.
+  if (!ShellFocus()) x_.Click(1, 5, 5);
 
   // The game takes its clicks in order: when the menu of a click on the mole has opened, the
   // click through the hole has long been handled, and it opened none.

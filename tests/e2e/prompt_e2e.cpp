@@ -95,9 +95,12 @@ TEST_F(Prompt, MoleAndBalloonStandOnTheBottomLine) {
   // show.
   // (XWayland's window manager keeps the X focus off unmanaged windows; there the keys typed
   // through the compositor prove where its focus is.)
+  // Under a session's shell, the shell says where the compositor's keyboard is.
   const XWindow focus = x_.Focus();
   if (std::getenv("E2E_WAYLAND_SCREEN") == nullptr) {
     EXPECT_TRUE(focus == mole || focus == balloon) << "focus on " << x_.Title(focus);
+  } else if (ShellFocus()) {
+    EXPECT_TRUE(WaitFor([&] { return GameHasKeyboard(); }, 5000)) << ShellFocusName();
   }
   EXPECT_TRUE(x_.FindViewable("frm_RGN_Picture").empty());
   EXPECT_TRUE(x_.FindViewable("frmMenu").empty());

@@ -99,10 +99,6 @@ bool Wtype(const std::vector<std::string>& args) {
 }
 
 bool CompositorKey(const char* name, bool down) {
-  if (HasSessionInput()) {
-    if (name == nullptr) throw std::runtime_error("a key with no name for the input daemon");
-    return SessionInput(std::string(down ? "keydown " : "keyup ") + name);
-  }
   if (std::getenv("E2E_WAYLAND_KEYS") == nullptr) return false;
   if (name == nullptr) return true;
   auto& holders = Holders();

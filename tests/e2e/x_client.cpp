@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -43,6 +44,14 @@ KeyCode CodeOf(Display* d, KeySym sym) {
   }
   XFree(syms);
   return found;
+}
+
+// A keysym's name for a session's input daemon; one without a name by its number.
+std::string KeyName(unsigned long keysym) {
+  const char* name = XKeysymToString(keysym);
+  char number[32];
+  std::snprintf(number, sizeof number, "0x%lx", keysym);
+  return name != nullptr ? name : number;
 }
 
 }  // namespace
@@ -276,6 +285,9 @@ bool XClient::KeyIsDown(unsigned long keysym) const {
 }
 
 void XClient::KeyDown(unsigned long keysym) const {
+  // A session's input daemon answers once the compositor took the key, which it may give to a
+  // Wayland program and never to XWayland.
+  if (SessionInput("keydown " + KeyName(keysym))) return;
   if (CompositorKey(XKeysymToString(keysym), true)) {
     // The press goes through another program: it is taken once the server has the key down.
     WaitForKey(keysym, true);
@@ -286,6 +298,7 @@ void XClient::KeyDown(unsigned long keysym) const {
 }
 
 void XClient::KeyUp(unsigned long keysym) const {
+  if (SessionInput("keyup " + KeyName(keysym))) return;
   if (CompositorKey(XKeysymToString(keysym), false)) {
     WaitForKey(keysym, false);
     return;

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Asks the headless GNOME Shell of tests/e2e/on_gnome.sh, through its test probe, what the X
+server cannot tell: the Alt-Tab list, the window with the keyboard, a window's place, a picture
+of what the compositor shows.
+  shell.py --bus ADDRESS [--grabs DIR] tablist | focus | started | overview-closed
+                                      | close-overview | point TITLE | grab X Y W H | eval CODE"""
+import argparse
+import json
+import os
+import sys
+import tempfile
+
+from gi.repository import Gio, GLib
+
+PROBE = ('org.taskmole.Probe', '/org/taskmole/Probe', 'org.taskmole.Probe')
+# A window as the tests name it: its process and its title, one a line.
+WINDOW = "w => w.get_pid() + '\\t' + (w.get_title() || '').replace(/[\\t\\n]/g, ' ')"
+
+
+def connect(address):
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+
+def call(bus, method, args, signature, timeout_ms=20000):
+    return bus.call_sync(*PROBE, method, GLib.Variant(signature, args), None,
+                         Gio.DBusCallFlags.NONE, timeout_ms, None).unpack()
+
+
+def evaluate(bus, code):
+    ok, result = call(bus, 'Eval', (code,), '(s)')
+    if not ok:
+        raise RuntimeError(f'the shell failed: {result}')
+    return json.loads(result) if result else None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--bus', default=os.environ.get('DBUS_SESSION_BUS_ADDRESS'))
+    parser.add_argument('--grabs', default=None)
+    parser.add_argument('what')
+    parser.add_argument('args', nargs='*')
+    a = parser.parse_args()
+    bus = connect(a.bus)
+    if a.what == 'tablist':
+        lines = evaluate(bus, 'global.display.get_tab_list(Meta.TabList.NORMAL, null)'
+                         f'.map({WINDOW}).join("\\n")')
+        if lines:
+            print(lines)
+    elif a.what == 'focus':
+        print(evaluate(bus, f'(w => w ? ({WINDOW})(w) : "")(global.display.focus_window)'))
+    elif a.what == 'started':
+        return 0 if evaluate(bus, 'Main.layoutManager._startingUp') is False else 1
+    elif a.what == 'overview-closed':
+        return 1 if evaluate(bus, 'Main.overview.visible') else 0
+    elif a.what == 'close-overview':
+        evaluate(bus, 'Main.overview.hide()')
+    elif a.what == 'point':   # the middle of the first window with this title
+        point = evaluate(bus, 'global.get_window_actors().map(a => a.meta_window)'
+                         f'.filter(w => w.get_title() === {json.dumps(a.args[0])})'
+                         '.map(w => w.get_frame_rect())'
+                         '.map(r => [r.x + r.width / 2, r.y + r.height / 2])[0]')
+        if not point:
+            return 1
+        print(int(point[0]), int(point[1]))
+    elif a.what == 'grab':    # a PNG of the area, on standard output
+        x, y, w, h = (int(v) for v in a.args)
+        with tempfile.NamedTemporaryFile(dir=a.grabs, suffix='.png') as shot:
+            os.chmod(shot.name, 0o666)   # the shell writes it as a user of its own
+            if not call(bus, 'Grab', (x, y, w, h, shot.name), '(iiiis)')[0]:
+                return 1
+            sys.stdout.buffer.write(open(shot.name, 'rb').read())
+    elif a.what == 'eval':
+        print(json.dumps(evaluate(bus, a.args[0])))
+    else:
+        parser.error(f'unknown request {a.what}')
+    return 0
+
+
+if __name__ == '__main__':
+    try:
+        sys.exit(main())
+    except (GLib.Error, RuntimeError) as e:
+        print(f'shell.py: {e}', file=sys.stderr)
+        sys.exit(1)

@@ -1,0 +1,115 @@
+// What only a desktop session on Wayland shows (tests/e2e/on_gnome.sh ...): the game, an X
+// program under XWayland, takes the keyboard from the Wayland app that held it when it started,
+// keeps it through its menu, dialog and box, stays out of the shell's Alt-Tab list, and leaves
+// the keyboard where the player clicks. Keys and clicks go through the compositor as a player's
+// do; the shell itself says where the keyboard is.
+#include <X11/keysym.h>
+
+#include <string>
+
+#include "tests/e2e/e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kDialogWidth = 263, kDialogHeight = 75;
+
+class Session : public E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    if (!ShellFocus() || !AppInput()) GTEST_SKIP() << "not under a Wayland session's shell";
+  }
+
+  // The Wayland app has the keyboard, as when a player starts the game from a terminal.
+  void AppHoldsTheKeyboard() {
+    const auto onApp = [] {
+      const auto focus = ShellFocus();
+      return focus && focus->pid != 0 && focus->title == "taskmole-foot";
+    };
+    if (!onApp()) ClickIntoApp();
+    ASSERT_TRUE(WaitFor(onApp, 5000)) << ShellFocusName();
+  }
+
+  void ExpectTheGameHasTheKeyboard(const char* when) {
+    EXPECT_TRUE(WaitFor([&] { return GameHasKeyboard(); }, 5000))
+        << when << ": " << ShellFocusName();
+  }
+
+  void ExpectNoneOfTheGameInTheTabList(const char* when) {
+    const auto game = GameInTabList();
+    EXPECT_TRUE(game.empty()) << when << ": " << Describe(game);
+  }
+
+  void LeftClickOnTheMole() {
+    const XWindow mole = *x_.FindOne("frmMain");
+    const Rect r = x_.Geometry(mole);
+    const Rect body = AsRegion(x_.Shape(mole)).Bounds();
+    // The middle of its body, below the eyes: inside the outline.
+    x_.Click(1, r.left + (body.left + body.right) / 2, r.top + (body.top + body.bottom) * 2 / 3);
+  }
+};
+
+TEST_F(Session, EveryKeyReachesTheGameAndNoneTheApp) {
+  ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
+  const std::string typedBefore = *AppInput();
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  ExpectTheGameHasTheKeyboard("at the prompt");
+  ExpectNoneOfTheGameInTheTabList("at the prompt");
+
+  // The menu closes on Esc, and the keyboard stays with the game.
+  ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
+  ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
+  EXPECT_TRUE(TapUntil(XK_Escape, [&] { return !MenuWindow(); })) << "Esc leaves the menu open";
+  EXPECT_TRUE(game_.Running()) << "the Esc that closed the menu reached the prompt";
+  ExpectTheGameHasTheKeyboard("after the menu");
+
+  const XWindow dialog = OpenVersionDialog();
+  ASSERT_NE(dialog, 0u) << "no version dialog";
+  ASSERT_TRUE(WaitForDrawn(dialog));
+  ExpectNoneOfTheGameInTheTabList("with the version dialog open");
+  const Rect d = ClientArea(dialog, kDialogWidth, kDialogHeight);
+  x_.Click(1, d.left + 231, d.top + 43);  // OK
+  ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000)) << "the dialog stays";
+  ExpectTheGameHasTheKeyboard("after the version dialog");
+
+  // Enter starts a round after the dialog, digits hit the rising moles.
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+  const Round round = PlayRound(3);
+  EXPECT_EQ(round.hitsSeen, round.hitsSent) << "digits typed with the game focused were lost";
+  EXPECT_GE(round.hitsSent, 2);
+  ASSERT_TRUE(WaitForBoxText(WaitForWindow("taskmole", 5000))) << "no result box";
+  ExpectTheGameHasTheKeyboard("with the result box open");
+  ExpectNoneOfTheGameInTheTabList("with the result box open");
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+  ExpectTheGameHasTheKeyboard("after the result box");
+
+  // Esc at the prompt ends the program.
+  EXPECT_EQ(EscUntilExit(Scaled(3000)), 0) << "Esc at the prompt";
+  EXPECT_EQ(*AppInput(), typedBefore) << "the app got keys typed for the game";
+}
+
+TEST_F(Session, AClickIntoTheAppKeepsTheKeyboardThereAClickOnTheMoleGivesItBack) {
+  ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  ExpectTheGameHasTheKeyboard("at the start");
+
+  ClickIntoApp();
+  ASSERT_TRUE(WaitFor([&] { return !GameHasKeyboard(); }, 5000)) << ShellFocusName();
+  const std::string typedBefore = *AppInput();
+  const int keysBefore = CountTrace("key\t");
+  x_.Tap(XK_Return, 30);
+  EXPECT_TRUE(WaitFor([&] { return *AppInput() == typedBefore + "\r"; }, 5000))
+      << "the app did not get the Enter typed into it: " << *AppInput();
+  EXPECT_FALSE(GameHasKeyboard()) << "the game took the keyboard back by itself";
+  EXPECT_EQ(CountTrace("key\t"), keysBefore) << "the game heard a key typed into the app";
+  EXPECT_TRUE(AtPrompt()) << "the Enter typed into the app started a round";
+
+  LeftClickOnTheMole();
+  ExpectTheGameHasTheKeyboard("after a click on the mole");
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+  EXPECT_EQ(*AppInput(), typedBefore + "\r") << "the app got the Enter typed for the game";
+}
+
+}  // namespace
+}  // namespace e2e
