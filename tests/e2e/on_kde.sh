@@ -180,14 +180,15 @@ wait_for 30 desktop_coloured || fail "the desktop does not show its colour"
 
 # The Wayland app, with the keyboard: all that is typed into it lands in a file. A GTK terminal:
 # foot 1.13 divides by the screen's size in millimetres, which KWin's virtual output gives as
-# -1, and ends at its start.
+# -1, and ends at its start. Titled as the Session suite knows the app, small, so that it is
+# clear of the game's windows.
 export E2E_APP_INPUT="$work/io/app-input"
-"${as_user[@]}" "${plasma_env[@]}" GDK_BACKEND=wayland gnome-terminal --title=taskmole-app -- \
+"${as_user[@]}" "${plasma_env[@]}" GDK_BACKEND=wayland gnome-terminal --title=taskmole-foot --geometry=40x10 -- \
   sh -c "stty raw -echo; exec cat >$E2E_APP_INPUT" >"$work/terminal.log" 2>&1
 export E2E_SHELL_TABLIST="$here/kde/kwin_ask.sh $work tablist"
 export E2E_SHELL_FOCUS="$here/kde/kwin_ask.sh $work focus"
 export E2E_APP_POINT="$here/kde/kwin_ask.sh $work app-point"
-app_focused() { $E2E_SHELL_FOCUS 2>/dev/null | grep -q "	taskmole-app$"; }
+app_focused() { $E2E_SHELL_FOCUS 2>/dev/null | grep -q "	taskmole-foot$"; }
 wait_for 30 app_focused || fail "the terminal does not have the keyboard"
 
 export E2E_INPUT_SOCKET="$work/io/input.sock"

@@ -5,7 +5,7 @@
 #              the switcher), PID<TAB>TITLE one a line
 #   focus      PID<TAB>TITLE of the window with the keyboard (workspace.activeClient), or an
 #              empty line for none
-#   app-point  X Y, the middle of the Wayland app's window (titled taskmole-app)
+#   app-point  X Y, the middle of the Wayland app's window (titled taskmole-foot)
 #   kwin_ask.sh WORK QUERY
 set -euo pipefail
 work="$1"
@@ -22,7 +22,7 @@ say(c ? c.pid + "\t" + c.caption : "");' ;;
   app-point) body='var all = workspace.clientList();
 for (var i = 0; i < all.length; ++i) {
   var g = all[i].frameGeometry;
-  if (all[i].caption == "taskmole-app")
+  if (all[i].caption == "taskmole-foot")
     say(Math.round(g.x + g.width / 2) + " " + Math.round(g.y + g.height / 2));
 }' ;;
   *) echo "kwin_ask.sh: unknown query $query" >&2; exit 2 ;;
