@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Asks the KDE session's KWin (tests/e2e/on_kde.sh) what only it knows, through a script loaded
+# over D-Bus whose print() lines land in KWin's log, each marked with this call's own token:
+#   tablist    the windows of KWin's Alt-Tab list (normal windows and dialogs that do not skip
+#              the switcher), PID<TAB>TITLE one a line
+#   focus      PID<TAB>TITLE of the window with the keyboard (workspace.activeClient), or an
+#              empty line for none
+#   app-point  X Y, the middle of the Wayland app's window (titled taskmole-foot)
+#   kwin_ask.sh WORK QUERY
+set -euo pipefail
+work="$1"
+query="$2"
+token="ask-$$-$RANDOM"
+case "$query" in
+  tablist) body='var all = workspace.clientList();
+for (var i = 0; i < all.length; ++i) {
+  var c = all[i];
+  if ((c.normalWindow || c.dialog) && !c.desktopWindow && !c.dock && !c.skipSwitcher) say(c.pid + "\t" + c.caption);
+}' ;;
+  focus) body='var c = workspace.activeClient;
+say(c ? c.pid + "\t" + c.caption : "");' ;;
+  app-point) body='var all = workspace.clientList();
+for (var i = 0; i < all.length; ++i) {
+  var g = all[i].frameGeometry;
+  if (all[i].caption == "taskmole-foot")
+    say(Math.round(g.x + g.width / 2) + " " + Math.round(g.y + g.height / 2));
+}' ;;
+  *) echo "kwin_ask.sh: unknown query $query" >&2; exit 2 ;;
+esac
+script="$work/io/$token.js"
+printf 'function say(line) { print("%s|" + line); }\n%s\nprint("%s|end");\n' \
+  "$token" "$body" "$token" >"$script"
+chmod 644 "$script"
+trap 'rm -f "$script"' EXIT
+# KWin answers only its own user on the session bus.
+as_user() {
+  setpriv --reuid=taskmole-kde --regid=taskmole-kde --init-groups \
+    env -i DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus" \
+    dbus-send --session --reply-timeout=10000 --print-reply --dest=org.kde.KWin "$@"
+}
+id="$(as_user /Scripting org.kde.kwin.Scripting.loadScript "string:$script" "string:$token" |
+  awk '$1 == "int32" { print $2 }')"
+[ -n "$id" ] || { echo "kwin_ask.sh: KWin did not load the script" >&2; exit 1; }
+as_user "/$id" org.kde.kwin.Script.run >/dev/null
+# The script runs in KWin's own loop: its last line says it has printed all.
+for _ in $(seq 500); do
+  grep -qaF "js: $token|end" "$work/kwin.log" && break
+  sleep 0.01
+done
+as_user /Scripting org.kde.kwin.Scripting.unloadScript "string:$token" >/dev/null || true
+grep -qaF "js: $token|end" "$work/kwin.log" || { echo "kwin_ask.sh: no answer" >&2; exit 1; }
+awk -v p="js: $token|" 'index($0, p) == 1 && $0 != p "end" { print substr($0, length(p) + 1) }' \
+  "$work/kwin.log"

@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Runs a command on a private headless KDE Plasma session of 1024 x 768: kwin_wayland with
+# XWayland on an X display of the run's own (from :300 up), plasmashell for the bottom panel, a
+# session bus and a stand-in system bus of its own, all as a user of the tests' own (made here
+# when missing). A Wayland terminal holds the keyboard when the command starts.
+# The command gets DISPLAY (XWayland, which lets root in), E2E_WAYLAND_SCREEN, and the session's
+# ways in (tests/e2e/session_shell.h):
+#   E2E_INPUT_SOCKET   keys and clicks through KWin's own fake input device
+#   E2E_GRAB           pictures through KWin's screenshot interface
+#   E2E_SHELL_TABLIST, E2E_SHELL_FOCUS, E2E_APP_POINT   KWin's view, read by KWin scripts
+#   E2E_APP_INPUT      what the terminal got typed
+# TOOLS is the folder of the built test tools taskmole_fake_input, taskmole_kwin_grab and
+# taskmole_x_display.
+#   on_kde.sh --tools TOOLS [--shots DIR] -- command...
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+user=taskmole-kde
+tools=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --shots) export E2E_SHOTS="$2"; shift 2 ;;
+    --tools) tools="$2"; shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+[ "$(id -u)" = 0 ] || { echo "on_kde.sh runs as root: it starts KWin as a user of its own" >&2; exit 1; }
+for tool in kwin_wayland plasmashell gnome-terminal dbus-daemon dbus-send xhost xprop setpriv; do
+  command -v "$tool" >/dev/null || { echo "on_kde.sh needs $tool" >&2; exit 1; }
+done
+kamd=/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
+[ -x "$kamd" ] || kamd="$(command -v kactivitymanagerd || true)"
+[ -x "$kamd" ] || { echo "on_kde.sh needs kactivitymanagerd" >&2; exit 1; }
+for tool in taskmole_fake_input taskmole_kwin_grab taskmole_x_display; do
+  [ -x "$tools/$tool" ] || { echo "on_kde.sh: no $tool in '$tools' (--tools)" >&2; exit 1; }
+done
+# Several runs may start at once: one makes the user, the others wait for it.
+exec 8>/tmp/taskmole-kde-user.lock
+flock 8
+id "$user" >/dev/null 2>&1 ||
+  useradd --system --user-group --no-create-home --home-dir /nonexistent \
+    --shell /usr/sbin/nologin "$user"
+flock -u 8
+
+work="$(mktemp -d /tmp/taskmole-kde-XXXXXX)"
+chmod 755 "$work"
+mkdir -p "$work/run" "$work/home/.config" "$work/home/.local/share/applications" "$work/io" \
+  "$work/bin" "$work/root-run"
+chmod 700 "$work/run" "$work/root-run"
+# Copies: kwin_wayland's file capabilities stop it in a sandbox, and a copy has none; KWin lets
+# the tools in by their paths, which the desktop files name.
+cp /usr/bin/kwin_wayland "$tools"/taskmole_fake_input "$tools"/taskmole_kwin_grab \
+  "$tools"/taskmole_x_display "$work/bin/"
+cat >"$work/home/.local/share/applications/taskmole-fake-input.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=taskmole test input
+Exec=$work/bin/taskmole_fake_input
+NoDisplay=true
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+DESKTOP
+cat >"$work/home/.local/share/applications/taskmole-kwin-grab.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=taskmole test grab
+Exec=$work/bin/taskmole_kwin_grab
+NoDisplay=true
+X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2
+DESKTOP
+# Num Lock on, as the keypad digits need; no animations, which only slow the tests' pictures.
+printf '[Keyboard]\nNumLock=0\nKeyRepeat=repeat\nRepeatRate=25\nRepeatDelay=600\n' >"$work/home/.config/kcminputrc"
+printf '[KDE]\nAnimationDurationFactor=0\n' >"$work/home/.config/kdeglobals"
+chown -R "$user:" "$work/run" "$work/home" "$work/io"
+
+kwin=
+cleanup() {
+  set +e
+  # Everything of this run: what it started, and what its buses started for it, all of which
+  # have this run's folder in their environment.
+  local pids=() p
+  for p in $(pgrep -u "$user" 2>/dev/null); do
+    grep -qaF "XDG_RUNTIME_DIR=$work/run" "/proc/$p/environ" 2>/dev/null && pids+=("$p")
+  done
+  [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
+  for _ in $(seq 100); do
+    local left=()
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && left+=("$p"); done
+    [ ${#left[@]} -eq 0 ] && break
+    sleep 0.05
+  done
+  for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && kill -KILL "$p" 2>/dev/null; done
+  [ -n "$kwin" ] && wait "$kwin" 2>/dev/null
+  # The display's lock and socket, if they are still this run's kwin's.
+  if [ -n "${display:-}" ] && [ "$(tr -d ' \n' <"/tmp/.X$display-lock" 2>/dev/null)" = "$kwin" ]; then
+    rm -f "/tmp/.X11-unix/X$display" "/tmp/.X$display-lock"
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "on_kde.sh: $1" >&2
+  for log in "$work"/*.log; do echo "== $log" >&2; grep -av "^js: ask-" "$log" | tail -n 15 >&2; done
+  exit 1
+}
+
+# A command as the session's user, in the session's environment: run "${as_user[@]}" COMMAND.
+as_user=(setpriv --reuid="$user" --regid="$user" --init-groups
+  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus"
+  DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/run/system_bus")
+# Until the bus answers.
+has_name() {
+  "${as_user[@]}" dbus-send --session --reply-timeout=5000 --print-reply --dest=org.freedesktop.DBus \
+    /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null |
+    grep -q 'boolean true'
+}
+# Polls CHECK every 50 ms, for at most SECONDS.
+wait_for() {
+  local seconds="$1"
+  shift
+  for _ in $(seq $((seconds * 20))); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  "$@"
+}
+
+# The session bus, and a second one standing in for the system bus, which none runs here;
+# each is listening when dbus-daemon --fork returns.
+"${as_user[@]}" dbus-daemon --session --address="unix:path=$work/run/bus" --fork --print-pid >/dev/null
+"${as_user[@]}" dbus-daemon --session --address="unix:path=$work/run/system_bus" --fork \
+  --print-pid >/dev/null
+
+# KWin starts its last argument once XWayland is up: that lets root in and writes the display.
+"${as_user[@]}" QT_LOGGING_RULES="kwin_scripting.debug=true" XDG_SESSION_TYPE=wayland \
+  "$work/bin/taskmole_x_display" 300 "$work/run/xauthority" -- \
+  "$work/bin/kwin_wayland" --virtual --xwayland --width 1024 --height 768 --socket wayland-0 \
+  --no-lockscreen --no-global-shortcuts \
+  "sh -c 'xhost +si:localuser:root >/dev/null && echo \"\$DISPLAY\" >$work/run/display.new && mv $work/run/display.new $work/run/display'" \
+  >"$work/kwin.log" 2>&1 &
+kwin=$!
+ready() { [ -s "$work/run/display" ] || ! kill -0 "$kwin" 2>/dev/null; }
+wait_for 60 ready || true
+[ -s "$work/run/display" ] || fail "KWin did not start XWayland"
+display="$(sed 's/^://' "$work/run/display")"
+export DISPLAY=":$display"
+
+# The fake input device, once its socket is there; it ends at once if KWin will not offer it.
+"${as_user[@]}" WAYLAND_DISPLAY=wayland-0 "$work/bin/taskmole_fake_input" "$work/io/input.sock" \
+  >"$work/fake-input.log" 2>&1 &
+input=$!
+input_ready() { [ -S "$work/io/input.sock" ] || ! kill -0 "$input" 2>/dev/null; }
+wait_for 30 input_ready || true
+[ -S "$work/io/input.sock" ] || fail "the fake input device did not start"
+
+# Plasma: the activity manager first (plasmashell will not load without it), then the shell,
+# whose panel is there once KWin cuts it off the work area.
+plasma_env=(WAYLAND_DISPLAY=wayland-0 QT_QPA_PLATFORM=wayland XDG_SESSION_TYPE=wayland
+  XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 DISPLAY=":$display")
+"${as_user[@]}" "${plasma_env[@]}" "$kamd" >"$work/kactivitymanagerd.log" 2>&1 &
+wait_for 30 has_name org.kde.ActivityManager || fail "kactivitymanagerd did not start"
+"${as_user[@]}" "${plasma_env[@]}" plasmashell --no-respawn >"$work/plasmashell.log" 2>&1 &
+panel_up() {
+  xprop -root _NET_WORKAREA 2>/dev/null |
+    awk -F' = ' '/CARDINAL/ { split($2, v, ", "); exit !(v[4] > 0 && v[4] < 768) }'
+}
+wait_for 120 panel_up || fail "no panel: the work area is still the whole screen"
+# The desktop in the tests' one colour, which tells a pixel the game did not draw.
+wait_for 30 has_name org.kde.plasmashell || fail "plasmashell is not on the bus"
+"${as_user[@]}" dbus-send --session --reply-timeout=10000 --print-reply --dest=org.kde.plasmashell \
+  /PlasmaShell org.kde.PlasmaShell.evaluateScript "string:desktops().forEach(function (d) {
+    d.wallpaperPlugin = 'org.kde.color';
+    d.currentConfigGroup = ['Wallpaper', 'org.kde.color', 'General'];
+    d.writeConfig('Color', '#3a6ea5');
+    d.reloadConfig();
+  });" >/dev/null || fail "plasmashell did not take the desktop's colour"
+export E2E_GRAB="setpriv --reuid=$user --regid=$user --init-groups env -i DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/bus $work/bin/taskmole_kwin_grab"
+desktop_coloured() { [ "$($E2E_GRAB 512 300 1 1 2>/dev/null | tail -c 3 | od -An -tx1 | tr -d ' ')" = 3a6ea5 ]; }
+wait_for 30 desktop_coloured || fail "the desktop does not show its colour"
+
+# The Wayland app, with the keyboard: all that is typed into it lands in a file. A GTK terminal:
+# foot 1.13 divides by the screen's size in millimetres, which KWin's virtual output gives as
+# -1, and ends at its start. Titled as the Session suite knows the app, small, so that it is
+# clear of the game's windows.
+export E2E_APP_INPUT="$work/io/app-input"
+"${as_user[@]}" "${plasma_env[@]}" GDK_BACKEND=wayland gnome-terminal --title=taskmole-foot --geometry=40x10 -- \
+  sh -c "stty raw -echo; exec cat >$E2E_APP_INPUT" >"$work/terminal.log" 2>&1
+export E2E_SHELL_TABLIST="$here/kde/kwin_ask.sh $work tablist"
+export E2E_SHELL_FOCUS="$here/kde/kwin_ask.sh $work focus"
+export E2E_APP_POINT="$here/kde/kwin_ask.sh $work app-point"
+app_focused() { $E2E_SHELL_FOCUS 2>/dev/null | grep -q "	taskmole-foot$"; }
+wait_for 30 app_focused || fail "the terminal does not have the keyboard"
+
+export E2E_INPUT_SOCKET="$work/io/input.sock"
+export XDG_RUNTIME_DIR="$work/root-run"
+export E2E_WAYLAND_SCREEN=1
+"$@"
