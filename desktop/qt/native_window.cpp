@@ -1,11 +1,9 @@
 #include "desktop/qt/native_window.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QWindow>
 
 #include "desktop/qt/qt_desktop.h"
@@ -43,14 +41,6 @@ class MoveKnown final : public QObject {
 };
 
 }  // namespace
-
-// XWayland names its outputs XWAYLAND0, XWAYLAND1 ...
-bool OnXWayland() {
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    if (screen->name().startsWith(QLatin1String("XWAYLAND"))) return true;
-  }
-  return false;
-}
 
 NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& spec, QWidget* parent)
     : QWidget(parent, FlagsFor(spec.style)),
@@ -112,10 +102,6 @@ void NativeWindow::SetRegion(std::optional<Region> region) {
 }
 
 void NativeWindow::TakeKeyboard() {
-  // Under XWayland the compositor focuses an unmanaged window itself when it maps; an X focus
-  // request from one is undone at once by XWayland's window manager, and Qt, seeing the focus
-  // go, would close the menu opened meanwhile.
-  if (style_ == WindowStyle::Borderless && OnXWayland()) return;
   activateWindow();
 }
 
@@ -134,6 +120,10 @@ void NativeWindow::paintEvent(QPaintEvent*) {
 
 void NativeWindow::mousePressEvent(QMouseEvent* event) {
   if (events_ == nullptr) return;
+  // A dialog gets the keyboard from the window manager when clicked; the game's unmanaged
+  // windows through the desktop.
+  const auto* top = dynamic_cast<const NativeWindow*>(window());
+  if (top != nullptr && top->Style() == WindowStyle::Borderless) desktop_.Clicked();
   int button = 0;
   if (event->button() == Qt::LeftButton) button = 1;
   if (event->button() == Qt::RightButton) button = 2;

@@ -10,9 +10,6 @@ namespace desktop::qt {
 
 class QtDesktop;
 
-// Whether the X server is XWayland: its compositor, not an X focus request, moves the focus.
-bool OnXWayland();
-
 class NativeWindow final : public QWidget {
  public:
   NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& spec, QWidget* parent);

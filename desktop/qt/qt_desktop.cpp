@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +27,8 @@ namespace {
 
 // How long a wait for the player's keys sleeps at most when every key wakes it anyway.
 constexpr int kKeyWaitMs = 500;
+// How long the compositor has to give the game the keyboard before the player is told.
+constexpr int kNoKeysNoticeMs = 5000;
 
 }  // namespace
 
@@ -44,6 +48,33 @@ QtDesktop::QtDesktop() {
     QObject::connect(keyNotifier_.get(), &QSocketNotifier::activated, [this] { keys_.Drain(); });
   }
   screenWatch_ = std::make_unique<ScreenWatch>(display_, [this] { ScreenChanged(); });
+  if (OnXWayland()) keyboard_ = std::make_unique<KeyboardWindow>(display_);
+}
+
+void QtDesktop::WantKeys() {
+  if (keyboard_ == nullptr || QGuiApplication::focusWindow() != nullptr) return;
+  keyboard_->Take();
+  if (noKeysNoticeArmed_) return;
+  noKeysNoticeArmed_ = true;
+  QTimer::singleShot(kNoKeysNoticeMs, keyboard_.get(), [this] {
+    if (keyboard_->EverFocused()) return;
+    std::fprintf(stderr,
+                 "taskmole: the desktop has not given the game the keyboard, so it hears no "
+                 "keys; click the mole to give it, or play in an X11 session\n");
+  });
+}
+
+bool QtDesktop::OnXWayland() const {
+  if (HasXWaylandExtension(display_)) return true;
+  // XWayland before 23.1 has no extension of its own; it names its outputs XWAYLAND0 ...
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->name().startsWith(QLatin1String("XWAYLAND"))) return true;
+  }
+  return false;
+}
+
+void QtDesktop::Clicked() {
+  WantKeys();
 }
 
 void QtDesktop::ScreenChanged() {
@@ -133,9 +164,20 @@ bool QtDesktop::SetRegion(WindowId w, const std::optional<Region>& region) {
 void QtDesktop::Show(WindowId w) {
   NativeWindow* win = Find(w);
   if (win == nullptr) return;
+  const bool wasVisible = win->isVisible();
+  if (keyboard_ != nullptr && win->Style() == WindowStyle::FixedDialog) {
+    win->windowHandle()->setTransientParent(keyboard_->windowHandle());
+  }
   win->show();
   if (win->Style() == WindowStyle::Child) return;
   win->raise();
+  if (keyboard_ != nullptr && win->Style() == WindowStyle::Borderless) {
+    // Under XWayland the managed window takes the keyboard for the unmanaged ones; when a form
+    // appears, not each time one is shown again (a mole a pass), so that a player who clicked
+    // into another program keeps the keyboard there.
+    if (!wasVisible) WantKeys();
+    return;
+  }
   win->TakeKeyboard();  // the focus comes along, so keys go nowhere else
 }
 

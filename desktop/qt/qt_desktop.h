@@ -4,12 +4,14 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "desktop/platform.h"
 #include "desktop/qt/key_state.h"
+#include "desktop/qt/keyboard_window.h"
 #include "desktop/qt/work_area.h"
 
 using Display = struct _XDisplay;
@@ -61,14 +63,29 @@ class QtDesktop final : public Platform {
   // game's text is on a scaled desktop.
   void SetTextScale(int scale) { textScale_ = scale; }
   QFont ControlFont() const;
+  // A press on a window of the game: under XWayland it asks the compositor for the keyboard
+  // again, as a click on a window of any other program gives it the keyboard.
+  void Clicked();
 
  private:
   NativeWindow* Find(WindowId w) const;
+  // Whether the X server is XWayland: its compositor, not an X focus request, moves the focus.
+  bool OnXWayland() const;
   // A dialog or box the game waits on is shown again when a window manager minimises it.
   static void KeepReachable(QWidget& modal);
   // Where the keyboard goes back to once a menu, box or dialog is gone: the game window that
   // had it, else one the game shows.
   void GiveKeysBack(const QPointer<QWidget>& before);
+  // Takes the focus back once more if it leaves the program soon after a menu, box or dialog:
+  // a window manager hands it on once it has seen the window that had it go, which may be
+  // after the game gave it back. Never later: from then on the focus is the player's.
+  void TakeBackIfLostSoon(std::function<void()> take);
+  // Under XWayland: asks the compositor for the keyboard, by the program's managed window.
+  void WantKeys();
+  // The window that dialogs and boxes belong to, where one is needed: under XWayland the
+  // managed window, so that the compositor keeps them out of its task lists and gives the
+  // keyboard back to it when they close. Null elsewhere.
+  QWidget* DialogOwner() const { return keyboard_.get(); }
   const std::optional<PrimaryMonitor>& Primary();
   // The runtime places top-level windows as if the primary monitor's top-left were (0, 0), as
   // it is on Windows; this is the one place that moves them to where that monitor is.
@@ -78,7 +95,9 @@ class QtDesktop final : public Platform {
   Display* display_ = nullptr;  // Qt's own connection
   KeyState keys_;
   std::unique_ptr<QSocketNotifier> keyNotifier_;
-  QPointer<QObject> focusWatch_;  // takes the focus back once if it leaves the game soon after
+  QMetaObject::Connection focusWatch_;
+  std::unique_ptr<KeyboardWindow> keyboard_;  // under XWayland only
+  bool noKeysNoticeArmed_ = false;
   std::map<WindowId, QPointer<QWidget>> windows_;  // buttons included
   std::vector<QPointer<QWidget>> retired_;
   WindowId nextId_ = 1;

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <string>
 
 #include "desktop/qt/image_canvas.h"
@@ -19,6 +20,9 @@
 namespace desktop::qt {
 
 namespace {
+
+// How long after a menu, box or dialog the game takes the focus back if it goes.
+constexpr std::chrono::milliseconds kTakeBackWindow{2000};
 
 QString Q(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -78,6 +82,13 @@ void QtDesktop::KeepReachable(QWidget& modal) {
 void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
   // The keys read next see what came in while the menu, box or dialog was open.
   keys_.BeginPoll();
+  if (keyboard_ != nullptr) {
+    // Under XWayland the compositor gives the keyboard back to the dialog's owner itself; an X
+    // focus request from an unmanaged window it would undo at once.
+    WantKeys();
+    TakeBackIfLostSoon([this] { WantKeys(); });
+    return;
+  }
   // No window manager gives the keyboard back to an unmanaged window: bare, it stays on the
   // root once a menu or a dialog is gone, and a window manager gives it to a window of another
   // program, or to none.
@@ -87,23 +98,29 @@ void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
     if (win != nullptr && win->Style() == WindowStyle::Borderless && win->isVisible())
       to = it->second.data();
   }
-  // Under XWayland the compositor gives it back itself, and undoes an X focus request from an
-  // unmanaged window at once: Qt, seeing the focus go, would close the next menu.
-  if (to == nullptr || OnXWayland()) return;
+  if (to == nullptr) return;
   TakeFocus(display_, to->winId());
-  // A window manager hands the focus on once it has seen the window that had it go, which may
-  // be after this: taken back once more if it leaves the game in the two seconds after.
-  // One watch at a time: menus opened and closed in quick turns would each leave one.
-  delete focusWatch_.data();
-  auto* watch = new QObject(to);
-  focusWatch_ = watch;
-  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch,
-                   [this, watch, back = QPointer<QWidget>(to)](QWindow* now) {
-                     if (now != nullptr || back == nullptr || !back->isVisible()) return;
-                     TakeFocus(display_, back->winId());
-                     watch->deleteLater();
-                   });
-  QTimer::singleShot(2000, watch, &QObject::deleteLater);
+  TakeBackIfLostSoon([this, back = QPointer<QWidget>(to)] {
+    if (back != nullptr && back->isVisible()) TakeFocus(display_, back->winId());
+  });
+}
+
+void QtDesktop::TakeBackIfLostSoon(std::function<void()> take) {
+  // One watch at a time: menus opened and closed in quick turns would each leave one. It ends
+  // by its own clock, not by a timer's deleteLater, which waits for an event loop that the
+  // game never enters.
+  QObject::disconnect(focusWatch_);
+  const auto until = std::chrono::steady_clock::now() + kTakeBackWindow;
+  focusWatch_ = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
+                                 [this, until, take = std::move(take)](QWindow* now) {
+                                   if (std::chrono::steady_clock::now() > until) {
+                                     QObject::disconnect(focusWatch_);
+                                     return;
+                                   }
+                                   if (now != nullptr) return;
+                                   QObject::disconnect(focusWatch_);  // at most once
+                                   take();
+                                 });
 }
 
 int QtDesktop::PopupMenu(WindowId owner, MenuItem& root,
@@ -114,7 +131,17 @@ int QtDesktop::PopupMenu(WindowId owner, MenuItem& root,
   QMenu menu(Find(owner));
   menu.setFont(ControlFont());
   Build(menu, root, aboutToOpen);
+  QMetaObject::Connection lost;
+  if (keyboard_ != nullptr) {
+    // Under XWayland a click on another program's Wayland window never reaches the menu's
+    // grab; the keyboard leaving the program is what tells of it.
+    lost = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &menu,
+                            [&menu](QWindow* now) {
+                              if (now == nullptr) menu.close();
+                            });
+  }
   const QAction* chosen = menu.exec(QCursor::pos());
+  QObject::disconnect(lost);
   GiveKeysBack(before);
   return chosen != nullptr ? chosen->data().toInt() : 0;
 }
@@ -122,7 +149,7 @@ int QtDesktop::PopupMenu(WindowId owner, MenuItem& root,
 void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   QString body = Q(text);
   body.replace("\r\n", "\n");
-  QMessageBox box(QMessageBox::NoIcon, Q(title), body, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, Q(title), body, QMessageBox::Ok, DialogOwner());
   box.setFont(ControlFont());
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
   box.winId();

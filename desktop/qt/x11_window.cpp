@@ -38,10 +38,19 @@ void SetShapeOf(Display* display, unsigned long window, ShapeKind kind,
 
 void MarkOutOfTaskList(Display* display, unsigned long window) {
   const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  // KWin lists every window in Alt-Tab unless told apart from the other two.
   Atom values[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
-                   XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+                   XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False),
+                   XInternAtom(display, "_KDE_NET_WM_STATE_SKIP_SWITCHER", False)};
   XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(values), 2);
+                  reinterpret_cast<unsigned char*>(values), 3);
+  XFlush(display);
+}
+
+void MarkNormal(Display* display, unsigned long window) {
+  Atom normal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                  32, PropModeReplace, reinterpret_cast<unsigned char*>(&normal), 1);
   XFlush(display);
 }
 
@@ -61,6 +70,11 @@ void MarkFixedDialog(Display* display, unsigned long window) {
 void TakeFocus(Display* display, unsigned long window) {
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XFlush(display);
+}
+
+bool HasXWaylandExtension(Display* display) {
+  int opcode = 0, event = 0, error = 0;
+  return XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) != 0;
 }
 
 bool Composited(Display* display) {

@@ -19,8 +19,13 @@ enum class ShapeKind { Bounding, Input };
 void SetShapeOf(Display* display, unsigned long window, ShapeKind kind,
                 const std::optional<std::vector<Rect>>& rects);
 
-// Asks panels and pagers to leave the window out; set before the window is first mapped.
+// Asks panels, pagers and window switchers to leave the window out; set before the window is
+// first mapped.
 void MarkOutOfTaskList(Display* display, unsigned long window);
+
+// A normal window and nothing more: Qt marks a frameless one with KDE's "override" type too,
+// which would tell KWin that it is no ordinary window.
+void MarkNormal(Display* display, unsigned long window);
 
 // A dialog that can be moved and closed, and nothing else: no resizing, no minimise or
 // maximise buttons where the window manager takes Motif hints (xfwm4 does). Its type stays a
@@ -33,6 +38,9 @@ void MarkFixedDialog(Display* display, unsigned long window);
 // last: Qt asks with the time of the last event it read, which loses to a window manager that
 // moved the focus since.
 void TakeFocus(Display* display, unsigned long window);
+
+// Whether the X server says it is XWayland by its own extension (23.1 and later).
+bool HasXWaylandExtension(Display* display);
 
 // Whether a compositor draws the windows (an X compositing manager, or a Wayland compositor's
 // window manager for XWayland): it owns the _NET_WM_CM_S<screen> selection, as the standard

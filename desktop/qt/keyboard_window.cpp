@@ -1,0 +1,46 @@
+#include "desktop/qt/keyboard_window.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QWindow>
+#include <vector>
+
+#include "desktop/qt/x11_window.h"
+
+namespace desktop::qt {
+
+KeyboardWindow::KeyboardWindow(Display* display)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+      display_(display) {
+  setObjectName(QStringLiteral("keyboard"));
+  // A normal window: GNOME gives no keyboard to a utility window when it maps.
+  setWindowTitle(QStringLiteral("taskmole"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_NativeWindow);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setFocusPolicy(Qt::StrongFocus);
+  // A fixed size makes tiling compositors (sway) float it rather than give it a tile.
+  setFixedSize(1, 1);
+  winId();
+  MarkNormal(display_, winId());
+  MarkOutOfTaskList(display_, winId());
+  // Presses go to whatever lies beneath.
+  SetShapeOf(display_, winId(), ShapeKind::Input, std::vector<Rect>{});
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+    if (now != nullptr) everFocused_ = true;
+  });
+}
+
+void KeyboardWindow::Take() {
+  if (!isVisible()) show();
+  activateWindow();
+  Flush(display_);
+}
+
+void KeyboardWindow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(rect(), Qt::transparent);
+}
+
+}  // namespace desktop::qt

@@ -1,0 +1,30 @@
+#pragma once
+// Under XWayland the compositor, not the X server, hands out the keyboard, and only to a window
+// it manages; XWayland hears keys only while one of its windows has it. The game's own windows
+// are unmanaged, so it keeps one managed window the player never sees: transparent, one pixel,
+// no frame, taking no clicks, out of task lists, pagers and window switchers. Focused, it
+// lets the game hear the keys, and they go nowhere else.
+#include <QWidget>
+
+using Display = struct _XDisplay;
+
+namespace desktop::qt {
+
+class KeyboardWindow final : public QWidget {
+ public:
+  explicit KeyboardWindow(Display* display);
+
+  // Shows the window the first time, and asks the compositor for the keyboard.
+  void Take();
+  // Whether the compositor has given the keyboard to any window of the program since it began.
+  bool EverFocused() const { return everFocused_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Display* display_;
+  bool everFocused_ = false;
+};
+
+}  // namespace desktop::qt
