@@ -1,5 +1,6 @@
 #include "fuzz/ini_model.h"
 
+#include <algorithm>
 #include <set>
 
 namespace fuzz::model {
@@ -213,7 +214,21 @@ std::string StoredValue(std::string_view written) {
 }
 
 bool LeftAlone(const std::optional<std::string>& file) {
-  return file && (file->starts_with("\xFF\xFE") || file->starts_with("\xFE\xFF"));
+  if (!file) return false;
+  if (file->starts_with("\xFF\xFE") || file->starts_with("\xFE\xFF")) return true;
+  // UTF-16 without a mark: of the whole byte pairs in the first 4096 bytes, those with a NUL
+  // in the first byte (or the second) are four at least, a quarter of them at least, and more
+  // than four times as many as those with a NUL in the other byte.
+  const std::size_t pairs = std::min<std::size_t>(file->size(), 4096) / 2;
+  std::size_t first = 0, second = 0;
+  for (std::size_t pair = 0; pair < pairs; ++pair) {
+    first += (*file)[2 * pair] == '\0';
+    second += (*file)[2 * pair + 1] == '\0';
+  }
+  const auto marks = [&](std::size_t one, std::size_t other) {
+    return one >= 4 && 4 * one >= pairs && one > 4 * other;
+  };
+  return marks(first, second) || marks(second, first);
 }
 
 }  // namespace fuzz::model

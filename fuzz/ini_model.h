@@ -58,7 +58,8 @@ std::string IniValue(const std::optional<std::string>& found);
 std::string StoredValue(std::string_view written);
 
 // A file the settings file access neither reads nor rewrites: UTF-16 text, known by its
-// byte-order mark of either order. It reads as empty and every write to it is refused.
+// byte-order mark of either order or, without one, by its NULs. It reads as empty and every
+// write to it is refused.
 bool LeftAlone(const std::optional<std::string>& file);
 
 }  // namespace fuzz::model

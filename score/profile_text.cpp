@@ -132,8 +132,10 @@ bool IsUtf16(std::string_view file) {
   if (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF")) return true;
   // Without a mark, by its NULs: an INI is mostly ASCII, which UTF-16 writes with a NUL in one
   // byte of each pair, always the same one. A text of this program holds none (a NUL ends the
-  // line it stands in), and a damaged file of NULs throughout has them in both bytes alike.
+  // line it stands in), a stray NUL or two in a text file is not enough, and a damaged file of
+  // NULs throughout has them in both bytes alike.
   constexpr std::size_t kLooked = 4096;
+  constexpr std::size_t kFewestNuls = 4;
   const std::size_t pairs = std::min(file.size(), kLooked) / 2;
   std::size_t nuls[2] = {0, 0};
   for (std::size_t i = 0; i < pairs * 2; ++i) {
@@ -141,7 +143,7 @@ bool IsUtf16(std::string_view file) {
   }
   for (int at = 0; at < 2; ++at) {
     const std::size_t here = nuls[at], there = nuls[1 - at];
-    if (here * 4 >= pairs && here > 0 && here > there * 4) return true;
+    if (here >= kFewestNuls && here * 4 >= pairs && here > there * 4) return true;
   }
   return false;
 }

@@ -134,6 +134,8 @@ TEST(IsUtf16, ByItsMarkOrItsNuls) {
       {"ANSI text", "[Data]\r\nHISCORE1=96,,2024/05/06 07:08:09\r\n", false},
       {"Shift-JIS text", "[Data]\nK=\x83\x82\x83\x4F\x83\x89\n", false},
       {"a stray NUL in ANSI text", "[Data]\nK=v\0w\nL=x\n"s, false},
+      {"three NULs in a short text", "[\0D\0]\0\n"s, false},
+      {"four NULs", "[\0D\0a\0]\0"s, true},
       {"NULs throughout", std::string(64, '\0'), false},
       {"empty", "", false},
       {"one byte", "[", false},
