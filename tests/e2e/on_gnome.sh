@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
 done
 [ "$(id -u)" = 0 ] || { echo "on_gnome.sh runs as root: it starts the shell as a user of its own" >&2; exit 1; }
 [ -f "$shim" ] || { echo "on_gnome.sh needs --xdisplay-shim LIB (the build's taskmole_xdisplay_shim)" >&2; exit 1; }
-for tool in gnome-shell Xwayland foot dbus-daemon /usr/bin/python3 xhost setpriv setsid flock; do
+for tool in gnome-shell Xwayland foot dbus-daemon /usr/bin/python3 xhost setpriv setsid flock socat; do
   command -v "$tool" >/dev/null || { echo "on_gnome.sh needs $tool" >&2; exit 1; }
 done
 # Several runs may start at once: one makes the user, the others wait for it.
@@ -193,10 +193,11 @@ focused_on_foot() { probe focus | grep -q "	taskmole-foot\$"; }
 wait_for 60 "foot to have the keyboard" focused_on_foot
 wait_for 30 "foot's reader" test -e "$app_input"
 
-"${as_user[@]}" /usr/bin/python3 "$here/gnome/input_daemon.py" "$io/input" "$io/input.log" \
+"${as_user[@]}" /usr/bin/python3 "$here/gnome/input_daemon.py" "$io/input" "$io/grab" \
+  "$io/input.log" \
   >"$work/input-daemon.log" 2>&1 &
 pids+=($!)
-wait_for 60 "the input daemon" test -S "$io/input"
+wait_for 60 "the input daemon" test -S "$io/input" -a -S "$io/grab"
 
 export DISPLAY=":$display"
 export XDG_RUNTIME_DIR="$work/root-run"
@@ -204,7 +205,8 @@ export E2E_WAYLAND_SCREEN=1
 export E2E_INPUT_SOCKET="$io/input"
 export E2E_APP_INPUT="$app_input"
 shell_py="$(printf '%q ' /usr/bin/python3 "$here/gnome/shell.py" --bus "$session_bus" --grabs "$io")"
-export E2E_GRAB="${shell_py}grab"
+E2E_GRAB="$(printf '%q ' "$here/gnome/grab.sh" "$io/grab")"
+export E2E_GRAB
 export E2E_SHELL_TABLIST="${shell_py}tablist"
 export E2E_SHELL_FOCUS="${shell_py}focus"
 export E2E_APP_POINT="${shell_py}point taskmole-foot"
