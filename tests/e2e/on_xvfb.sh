@@ -61,10 +61,27 @@ case "$monitors" in
   *) echo "on_xvfb.sh: no monitor layout '$monitors'" >&2; exit 2 ;;
 esac
 
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
+# From :100 up: a compositor's XWayland looks for a free display only in :0 to :32 (wlroots),
+# and many of these servers run side by side. The server's own lock file settles a race: the
+# one that loses it ends at once, and the next number is tried.
+xvfb=
+for n in $(seq 100 999); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
+    2>"$work/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 300); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] && break
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
+done
+[ -n "$xvfb" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
+pids+=("$xvfb")
 export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_RUNTIME_DIR="$work"
 unset WAYLAND_DISPLAY
