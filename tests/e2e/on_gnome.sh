@@ -127,8 +127,9 @@ done
 chown -R "$user:" "$run" "$io" "$home"
 session_bus="unix:path=$io/session-bus"
 # A command as the user, in a session of its own (so that its children go with it): run in
-# place, it keeps its process id, which $! then names.
-as_user=(setsid -w setpriv --reuid="$user" --regid="$user" --init-groups
+# place, it keeps its process id, which $! then names. It is killed if this script is, before
+# it could clean up.
+as_user=(setsid -w setpriv --reuid="$user" --regid="$user" --init-groups --pdeathsig KILL
   env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$run"
   XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
   GSETTINGS_BACKEND=keyfile DBUS_SESSION_BUS_ADDRESS="$session_bus"
@@ -149,7 +150,7 @@ wait_for() {
   done
   fail "$what: not within ${seconds}s"
 }
-probe() { /usr/bin/python3 "$here/gnome/shell.py" --bus "$session_bus" --grabs "$io" "$@"; }
+probe() { /usr/bin/python3 "$here/gnome/shell.py" --bus "$session_bus" "$@"; }
 
 for bus in session system; do
   "${as_user[@]}" dbus-daemon --nofork --nopidfile --config-file="$work/$bus-bus.conf" \
@@ -204,7 +205,7 @@ export XDG_RUNTIME_DIR="$work/root-run"
 export E2E_WAYLAND_SCREEN=1
 export E2E_INPUT_SOCKET="$io/input"
 export E2E_APP_INPUT="$app_input"
-shell_py="$(printf '%q ' /usr/bin/python3 "$here/gnome/shell.py" --bus "$session_bus" --grabs "$io")"
+shell_py="$(printf '%q ' /usr/bin/python3 "$here/gnome/shell.py" --bus "$session_bus")"
 E2E_GRAB="$(printf '%q ' "$here/gnome/grab.sh" "$io/grab")"
 export E2E_GRAB
 export E2E_SHELL_TABLIST="${shell_py}tablist"

@@ -77,21 +77,31 @@ def pointer():
     return x, y
 
 
+def settled(want):
+    # The shell takes motion on an input thread of its own: the D-Bus answer may come first.
+    # Its pointer is read until it is there, two seconds at most; where it then is.
+    until = time.monotonic() + 2
+    at = pointer()
+    while at != want and time.monotonic() < until:
+        time.sleep(0.005)
+        at = pointer()
+    return at
+
+
 def move(x, y):
     # Motion without a screen cast stream is relative only. Through the bottom-right corner
     # (the top-left one is the shell's hot corner, whose barrier stops the way back), then by
     # what is left, until the shell has the pointer there.
     width, height = shell('[global.screen_width, global.screen_height]')
     call(session, SESSION, 'NotifyPointerMotionRelative', (2.0 * width, 2.0 * height), '(dd)')
-    at = (width - 1, height - 1)
-    for _ in range(5):
+    at = settled((width - 1, height - 1))
+    for _ in range(3):
         if at == (x, y):
             return
         call(session, SESSION, 'NotifyPointerMotionRelative',
              (float(x - at[0]), float(y - at[1])), '(dd)')
-        at = pointer()
-    if at != (x, y):
-        raise RuntimeError(f'the pointer stays at {at[0]} {at[1]}')
+        at = settled((x, y))
+    raise RuntimeError(f'the pointer stays at {at[0]} {at[1]}')
 
 
 def do(words):
@@ -152,7 +162,7 @@ def grab(connection):
 def listen(path, handler):
     server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     server.bind(path + '.new')
-    os.chmod(path + '.new', 0o666)
+    os.chmod(path + '.new', 0o600)   # the user's and root's only
     server.listen(8)
     os.rename(path + '.new', path)   # it appears once it answers
     while True:
