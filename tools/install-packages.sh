@@ -22,7 +22,7 @@ for need in "$@"; do
                      openbox tint2 xfwm4 xfce4-panel dbus-x11
                      desktop-file-utils valgrind lintian devscripts appstream
                      sway xwayland grim wtype
-                     gnome-shell mutter foot python3-gi gir1.2-glib-2.0) ;;
+                     gnome-shell mutter foot python3-gi gir1.2-glib-2.0 socat) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
     win32) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
                       libgtest-dev fonts-ipafont) ;;
