@@ -70,6 +70,17 @@ DESKTOP
 # Num Lock on, as the keypad digits need; no animations, which only slow the tests' pictures.
 printf '[Keyboard]\nNumLock=0\nKeyRepeat=repeat\nRepeatRate=25\nRepeatDelay=600\n' >"$work/home/.config/kcminputrc"
 printf '[KDE]\nAnimationDurationFactor=0\n' >"$work/home/.config/kdeglobals"
+# Plasma's own theme but for the panel's shadow, which would darken the rows above the bottom
+# line where the game stands: the tests tell the game's pixels from the desktop's colour.
+theme="$work/home/.local/share/plasma/desktoptheme/taskmole-flat"
+for variant in "" opaque/ translucent/; do
+  mkdir -p "$theme/${variant}widgets"
+  zcat "/usr/share/plasma/desktoptheme/default/${variant}widgets/panel-background.svgz" |
+    sed 's/id="shadow-/id="unused-shadow-/g' >"$theme/${variant}widgets/panel-background.svg"
+done
+printf '{ "KPlugin": { "Id": "taskmole-flat", "Name": "taskmole tests" }, "X-Plasma-API": "5.0" }\n' \
+  >"$theme/metadata.json"
+printf '[Theme]\nname=taskmole-flat\n' >"$work/home/.config/plasmarc"
 chown -R "$user:" "$work/run" "$work/home" "$work/io"
 
 kwin=
