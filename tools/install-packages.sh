@@ -5,8 +5,10 @@
 #   test   clang-format, the X servers, window managers and panels the tests run on (Openbox
 #          with tint2, Xfce's with its session bus), lintian, hardening-check (devscripts) and
 #          appstreamcli for the package tests, sway with XWayland, grim and wtype for the suite
-#          under a compositor, and GNOME Shell with foot and Python's GObject bindings for the
-#          suites in a GNOME session
+#          under a compositor, GNOME Shell with foot and Python's GObject bindings for the
+#          suites in a GNOME session, and KWin, plasmashell, the activity manager,
+#          gnome-terminal, the Wayland library and Plasma's protocol files for those in a KDE
+#          Plasma session
 #   run    what it takes to start the game on a screen of its own
 #   win32  the Windows build: MinGW-w64 for 32-bit Windows, and Wine with its 32-bit part
 #   fuzz   clang with libFuzzer and the sanitizers' runtimes, for the fuzz preset
@@ -22,7 +24,9 @@ for need in "$@"; do
                      openbox tint2 xfwm4 xfce4-panel dbus-x11
                      desktop-file-utils valgrind lintian devscripts appstream
                      sway xwayland grim wtype
-                     gnome-shell mutter foot python3-gi gir1.2-glib-2.0 socat) ;;
+                     gnome-shell mutter foot python3-gi gir1.2-glib-2.0 socat
+                     kwin-wayland plasma-workspace kactivitymanagerd gnome-terminal
+                     libwayland-dev plasma-wayland-protocols) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
     win32) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
                       libgtest-dev fonts-ipafont) ;;

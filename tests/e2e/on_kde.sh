@@ -70,6 +70,17 @@ DESKTOP
 # Num Lock on, as the keypad digits need; no animations, which only slow the tests' pictures.
 printf '[Keyboard]\nNumLock=0\nKeyRepeat=repeat\nRepeatRate=25\nRepeatDelay=600\n' >"$work/home/.config/kcminputrc"
 printf '[KDE]\nAnimationDurationFactor=0\n' >"$work/home/.config/kdeglobals"
+# Plasma's own theme but for the panel's shadow, which would darken the rows above the bottom
+# line where the game stands: the tests tell the game's pixels from the desktop's colour.
+theme="$work/home/.local/share/plasma/desktoptheme/taskmole-flat"
+for variant in "" opaque/ translucent/; do
+  mkdir -p "$theme/${variant}widgets"
+  zcat "/usr/share/plasma/desktoptheme/default/${variant}widgets/panel-background.svgz" |
+    sed 's/id="shadow-/id="unused-shadow-/g' >"$theme/${variant}widgets/panel-background.svg"
+done
+printf '{ "KPlugin": { "Id": "taskmole-flat", "Name": "taskmole tests" }, "X-Plasma-API": "5.0" }\n' \
+  >"$theme/metadata.json"
+printf '[Theme]\nname=taskmole-flat\n' >"$work/home/.config/plasmarc"
 chown -R "$user:" "$work/run" "$work/home" "$work/io"
 
 kwin=
@@ -90,6 +101,8 @@ cleanup() {
   done
   for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && kill -KILL "$p" 2>/dev/null; done
   [ -n "$kwin" ] && wait "$kwin" 2>/dev/null
+  # A file system that a service mounted in the run's folder goes with it.
+  awk -v w="$work/" 'index($2, w) == 1 { print $2 }' /proc/mounts | xargs -r -n1 umount -l
   # The display's lock and socket, if they are still this run's kwin's.
   if [ -n "${display:-}" ] && [ "$(tr -d ' \n' <"/tmp/.X$display-lock" 2>/dev/null)" = "$kwin" ]; then
     rm -f "/tmp/.X11-unix/X$display" "/tmp/.X$display-lock"
@@ -104,10 +117,13 @@ fail() {
 }
 
 # A command as the session's user, in the session's environment: run "${as_user[@]}" COMMAND.
+# The terminal, started by the session bus, gets the same: no GIO volume daemon, portals or
+# accessibility bus, which would mount file systems in the run's folder.
 as_user=(setpriv --reuid="$user" --regid="$user" --init-groups
   env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8
   DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus"
-  DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/run/system_bus")
+  DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/run/system_bus"
+  GIO_USE_VFS=local GTK_USE_PORTAL=0 NO_AT_BRIDGE=1)
 # Until the bus answers.
 has_name() {
   "${as_user[@]}" dbus-send --session --reply-timeout=5000 --print-reply --dest=org.freedesktop.DBus \
@@ -167,16 +183,24 @@ panel_up() {
 wait_for 120 panel_up || fail "no panel: the work area is still the whole screen"
 # The desktop in the tests' one colour, which tells a pixel the game did not draw.
 wait_for 30 has_name org.kde.plasmashell || fail "plasmashell is not on the bus"
-"${as_user[@]}" dbus-send --session --reply-timeout=10000 --print-reply --dest=org.kde.plasmashell \
-  /PlasmaShell org.kde.PlasmaShell.evaluateScript "string:desktops().forEach(function (d) {
-    d.wallpaperPlugin = 'org.kde.color';
-    d.currentConfigGroup = ['Wallpaper', 'org.kde.color', 'General'];
-    d.writeConfig('Color', '#3a6ea5');
-    d.reloadConfig();
-  });" >/dev/null || fail "plasmashell did not take the desktop's colour"
+# (A shell still loading its panel may not answer for long: asked again, for a minute at most.)
+colour_desktop() {
+  "${as_user[@]}" dbus-send --session --reply-timeout=60000 --print-reply \
+    --dest=org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript \
+    "string:desktops().forEach(function (d) {
+      d.wallpaperPlugin = 'org.kde.color';
+      d.currentConfigGroup = ['Wallpaper', 'org.kde.color', 'General'];
+      d.writeConfig('Color', '#3a6ea5');
+      d.reloadConfig();
+    });" >/dev/null 2>&1
+}
+colour_started=$SECONDS
+until colour_desktop; do
+  [ $((SECONDS - colour_started)) -lt 60 ] || fail "plasmashell did not take the desktop's colour"
+done
 export E2E_GRAB="setpriv --reuid=$user --regid=$user --init-groups env -i DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/bus $work/bin/taskmole_kwin_grab"
 desktop_coloured() { [ "$($E2E_GRAB 512 300 1 1 2>/dev/null | tail -c 3 | od -An -tx1 | tr -d ' ')" = 3a6ea5 ]; }
-wait_for 30 desktop_coloured || fail "the desktop does not show its colour"
+wait_for 60 desktop_coloured || fail "the desktop does not show its colour"
 
 # The Wayland app, with the keyboard: all that is typed into it lands in a file. A GTK terminal:
 # foot 1.13 divides by the screen's size in millimetres, which KWin's virtual output gives as

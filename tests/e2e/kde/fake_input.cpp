@@ -40,16 +40,16 @@ const wl_registry_listener kRegistry{Global, GlobalRemove};
 const std::map<std::string, uint32_t>& Keys() {
   static const std::map<std::string, uint32_t> keys = [] {
     std::map<std::string, uint32_t> k{
-        {"Return", KEY_ENTER}, {"KP_Enter", KEY_KPENTER}, {"Escape", KEY_ESC},
-        {"Tab", KEY_TAB},      {"space", KEY_SPACE},      {"BackSpace", KEY_BACKSPACE},
-        {"Up", KEY_UP},        {"Down", KEY_DOWN},        {"Left", KEY_LEFT},
-        {"Right", KEY_RIGHT},  {"Shift_L", KEY_LEFTSHIFT}, {"Control_L", KEY_LEFTCTRL},
-        {"Alt_L", KEY_LEFTALT}, {"Super_L", KEY_LEFTMETA}, {"Num_Lock", KEY_NUMLOCK},
-        {"minus", KEY_MINUS},  {"period", KEY_DOT},       {"slash", KEY_SLASH},
-        {"0", KEY_0},          {"KP_0", KEY_KP0},         {"KP_1", KEY_KP1},
-        {"KP_2", KEY_KP2},     {"KP_3", KEY_KP3},         {"KP_4", KEY_KP4},
-        {"KP_5", KEY_KP5},     {"KP_6", KEY_KP6},         {"KP_7", KEY_KP7},
-        {"KP_8", KEY_KP8},     {"KP_9", KEY_KP9}};
+        {"Return", KEY_ENTER},  {"KP_Enter", KEY_KPENTER},  {"Escape", KEY_ESC},
+        {"Tab", KEY_TAB},       {"space", KEY_SPACE},       {"BackSpace", KEY_BACKSPACE},
+        {"Up", KEY_UP},         {"Down", KEY_DOWN},         {"Left", KEY_LEFT},
+        {"Right", KEY_RIGHT},   {"Shift_L", KEY_LEFTSHIFT}, {"Control_L", KEY_LEFTCTRL},
+        {"Alt_L", KEY_LEFTALT}, {"Super_L", KEY_LEFTMETA},  {"Num_Lock", KEY_NUMLOCK},
+        {"minus", KEY_MINUS},   {"period", KEY_DOT},        {"slash", KEY_SLASH},
+        {"0", KEY_0},           {"KP_0", KEY_KP0},          {"KP_1", KEY_KP1},
+        {"KP_2", KEY_KP2},      {"KP_3", KEY_KP3},          {"KP_4", KEY_KP4},
+        {"KP_5", KEY_KP5},      {"KP_6", KEY_KP6},          {"KP_7", KEY_KP7},
+        {"KP_8", KEY_KP8},      {"KP_9", KEY_KP9}};
     for (int d = 1; d <= 9; ++d)
       k[std::to_string(d)] = KEY_1 + static_cast<uint32_t>(d - 1);
     const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};

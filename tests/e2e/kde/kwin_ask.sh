@@ -42,9 +42,9 @@ id="$(as_user /Scripting org.kde.kwin.Scripting.loadScript "string:$script" "str
   awk '$1 == "int32" { print $2 }')"
 [ -n "$id" ] || { echo "kwin_ask.sh: KWin did not load the script" >&2; exit 1; }
 as_user "/$id" org.kde.kwin.Script.run >/dev/null
-# The script runs in KWin's own loop: its last line says it has printed all.
-for _ in $(seq 500); do
-  grep -qaF "js: $token|end" "$work/kwin.log" && break
+# The script runs in KWin's own loop: its last line says it has printed all. A loaded machine
+# may hold KWin up for seconds.
+until grep -qaF "js: $token|end" "$work/kwin.log" || [ "$SECONDS" -ge 30 ]; do
   sleep 0.01
 done
 as_user /Scripting org.kde.kwin.Scripting.unloadScript "string:$token" >/dev/null || true

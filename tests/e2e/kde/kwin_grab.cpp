@@ -29,9 +29,8 @@ int main(int argc, char** argv) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;
   QDBusPendingCall pending = [&] {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
-                                       "org.kde.KWin.ScreenShot2", "CaptureArea");
+    QDBusMessage call = QDBusMessage::createMethodCall("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+                                                       "org.kde.KWin.ScreenShot2", "CaptureArea");
     call << x << y << width << height << QVariantMap{{"native-resolution", true}}
          << QVariant::fromValue(QDBusUnixFileDescriptor(pipeFds[1]));
     close(pipeFds[1]);
@@ -53,9 +52,12 @@ int main(int argc, char** argv) {
   const qsizetype size = static_cast<qsizetype>(stride) * h;
   data.resize(w > 0 && h > 0 && stride > 0 ? size : 0);
   for (qsizetype got = 0; got < data.size();) {
-    const ssize_t n = read(pipeFds[0], data.data() + got, static_cast<std::size_t>(data.size() - got));
-    if (n > 0) got += n;
-    else if (n == 0 || errno != EINTR) data.resize(got);
+    const ssize_t n =
+        read(pipeFds[0], data.data() + got, static_cast<std::size_t>(data.size() - got));
+    if (n > 0)
+      got += n;
+    else if (n == 0 || errno != EINTR)
+      data.resize(got);
   }
   close(pipeFds[0]);
   if (w <= 0 || h <= 0 || data.size() < static_cast<qsizetype>(stride) * h) {

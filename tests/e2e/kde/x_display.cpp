@@ -25,8 +25,8 @@ int ListenOn(const std::string& path, bool abstract) {
   const std::size_t offset = abstract ? 1 : 0;
   if (path.size() + offset >= sizeof addr.sun_path) return -1;
   std::memcpy(addr.sun_path + offset, path.data(), path.size());
-  const socklen_t length =
-      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+  const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                                  path.size() + (abstract ? 0 : 1));
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);  // inherited by kwin: no close-on-exec
   if (fd < 0) return -1;
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0 || listen(fd, 64) != 0) {
