@@ -38,7 +38,10 @@ trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work"
 program="$work/usr/games/taskmole"
 for soname in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
-  lib="$(ldd "$program" | awk -v n="$soname" '$1 == n && $2 == "=>" { print $3 }')"
+  # The dynamic loader's line names its path alone: "/lib64/ld-linux-x86-64.so.2 (0x...)".
+  lib="$(ldd "$program" | awk -v n="$soname" '
+    $1 == n && $2 == "=>" { print $3; exit }
+    substr($1, length($1) - length(n)) == "/" n { print $1; exit }')"
   [ -n "$lib" ] || fail "$soname is not found on this machine"
   from=""
   # The path as found, or as the link leads (/lib is /usr/lib: dpkg knows one of the two).
