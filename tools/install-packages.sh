@@ -23,7 +23,7 @@ for need in "$@"; do
                      openbox tint2 xfwm4 xfce4-panel dbus-x11
                      desktop-file-utils valgrind lintian
                      sway xwayland grim wtype
-                     gnome-shell mutter foot python3-gi gir1.2-glib-2.0
+                     gnome-shell mutter foot python3-gi gir1.2-glib-2.0 socat
                      kwin-wayland plasma-workspace kactivitymanagerd gnome-terminal
                      libwayland-dev plasma-wayland-protocols) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;

@@ -69,10 +69,15 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   ASSERT_TRUE(WaitForDrawn(MenuWindows().back()));
   Shot("menu");
   ASSERT_TRUE(KeyUntilMenus(XK_Left, 1)) << "the submenu stays";
+  // A click outside closes the menu. On a shell's bare background it reaches no program, and
+  // the keyboard stays: the click goes into the Wayland app there, which takes the keyboard.
   auto dismiss = [&] {
     const auto menu = MenuWindow();
     ASSERT_TRUE(menu.has_value());
-    x_.Click(1, x_.Geometry(*menu).left - 50, x_.Geometry(*menu).top - 50);
+    if (ShellFocus())
+      ClickIntoApp();
+    else
+      x_.Click(1, x_.Geometry(*menu).left - 50, x_.Geometry(*menu).top - 50);
     ASSERT_TRUE(WaitFor([&] { return !MenuWindow(); }, 3000));
   };
   ASSERT_NO_FATAL_FAILURE(dismiss());

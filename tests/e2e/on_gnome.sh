@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
 done
 [ "$(id -u)" = 0 ] || { echo "on_gnome.sh runs as root: it starts the shell as a user of its own" >&2; exit 1; }
 [ -f "$shim" ] || { echo "on_gnome.sh needs --xdisplay-shim LIB (the build's taskmole_xdisplay_shim)" >&2; exit 1; }
-for tool in gnome-shell Xwayland foot dbus-daemon /usr/bin/python3 xhost setpriv setsid flock; do
+for tool in gnome-shell Xwayland foot dbus-daemon /usr/bin/python3 xhost setpriv setsid flock socat; do
   command -v "$tool" >/dev/null || { echo "on_gnome.sh needs $tool" >&2; exit 1; }
 done
 # Several runs may start at once: one makes the user, the others wait for it.
@@ -127,8 +127,9 @@ done
 chown -R "$user:" "$run" "$io" "$home"
 session_bus="unix:path=$io/session-bus"
 # A command as the user, in a session of its own (so that its children go with it): run in
-# place, it keeps its process id, which $! then names.
-as_user=(setsid -w setpriv --reuid="$user" --regid="$user" --init-groups
+# place, it keeps its process id, which $! then names. It is killed if this script is, before
+# it could clean up.
+as_user=(setsid -w setpriv --reuid="$user" --regid="$user" --init-groups --pdeathsig KILL
   env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$run"
   XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
   GSETTINGS_BACKEND=keyfile DBUS_SESSION_BUS_ADDRESS="$session_bus"
@@ -149,7 +150,7 @@ wait_for() {
   done
   fail "$what: not within ${seconds}s"
 }
-probe() { /usr/bin/python3 "$here/gnome/shell.py" --bus "$session_bus" --grabs "$io" "$@"; }
+probe() { /usr/bin/python3 "$here/gnome/shell.py" --bus "$session_bus" "$@"; }
 
 for bus in session system; do
   "${as_user[@]}" dbus-daemon --nofork --nopidfile --config-file="$work/$bus-bus.conf" \
@@ -193,18 +194,20 @@ focused_on_foot() { probe focus | grep -q "	taskmole-foot\$"; }
 wait_for 60 "foot to have the keyboard" focused_on_foot
 wait_for 30 "foot's reader" test -e "$app_input"
 
-"${as_user[@]}" /usr/bin/python3 "$here/gnome/input_daemon.py" "$io/input" "$io/input.log" \
+"${as_user[@]}" /usr/bin/python3 "$here/gnome/input_daemon.py" "$io/input" "$io/grab" \
+  "$io/input.log" \
   >"$work/input-daemon.log" 2>&1 &
 pids+=($!)
-wait_for 60 "the input daemon" test -S "$io/input"
+wait_for 60 "the input daemon" test -S "$io/input" -a -S "$io/grab"
 
 export DISPLAY=":$display"
 export XDG_RUNTIME_DIR="$work/root-run"
 export E2E_WAYLAND_SCREEN=1
 export E2E_INPUT_SOCKET="$io/input"
 export E2E_APP_INPUT="$app_input"
-shell_py="$(printf '%q ' /usr/bin/python3 "$here/gnome/shell.py" --bus "$session_bus" --grabs "$io")"
-export E2E_GRAB="${shell_py}grab"
+shell_py="$(printf '%q ' /usr/bin/python3 "$here/gnome/shell.py" --bus "$session_bus")"
+E2E_GRAB="$(printf '%q ' "$here/gnome/grab.sh" "$io/grab")"
+export E2E_GRAB
 export E2E_SHELL_TABLIST="${shell_py}tablist"
 export E2E_SHELL_FOCUS="${shell_py}focus"
 export E2E_APP_POINT="${shell_py}point taskmole-foot"

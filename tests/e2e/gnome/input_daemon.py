@@ -5,11 +5,15 @@ Requests come one a line on a Unix socket, each answered 'ok' or 'err ...' once 
   keydown NAME | keyup NAME    (NAME an X keysym name: Return, KP_0, Escape, a ..., or 0xNUMBER)
   move X Y                     (absolute, in screen pixels)
   buttondown B | buttonup B | click B    (1 left, 2 middle, 3 right)
-  input_daemon.py SOCKET LOG   (on the session bus of DBUS_SESSION_BUS_ADDRESS)"""
+On a second socket it takes pictures of what the shell shows: one request a connection, "X Y W H",
+answered with a PNG of that area (the harness takes many while a mole rises: a program started
+for each, with its libraries, took five times as long as the picture).
+  input_daemon.py SOCKET GRAB_SOCKET LOG   (on the session bus of DBUS_SESSION_BUS_ADDRESS)"""
 import json
 import os
 import socket
 import sys
+import tempfile
 import threading
 import time
 
@@ -30,7 +34,7 @@ for row, first in (('qwertyuiop', 16), ('asdfghjkl', 30), ('zxcvbnm', 44)):
         KEYCODES[letter] = first + i
 BUTTONS = {'1': 0x110, '2': 0x112, '3': 0x111}  # BTN_LEFT, BTN_MIDDLE, BTN_RIGHT
 
-sock_path, log_path = sys.argv[1], sys.argv[2]
+sock_path, grab_path, log_path = sys.argv[1], sys.argv[2], sys.argv[3]
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 log = open(log_path, 'a', buffering=1)
 lock = threading.Lock()   # one request at a time, in the order they came
@@ -73,21 +77,31 @@ def pointer():
     return x, y
 
 
+def settled(want):
+    # The shell takes motion on an input thread of its own: the D-Bus answer may come first.
+    # Its pointer is read until it is there, two seconds at most; where it then is.
+    until = time.monotonic() + 2
+    at = pointer()
+    while at != want and time.monotonic() < until:
+        time.sleep(0.005)
+        at = pointer()
+    return at
+
+
 def move(x, y):
     # Motion without a screen cast stream is relative only. Through the bottom-right corner
     # (the top-left one is the shell's hot corner, whose barrier stops the way back), then by
     # what is left, until the shell has the pointer there.
     width, height = shell('[global.screen_width, global.screen_height]')
     call(session, SESSION, 'NotifyPointerMotionRelative', (2.0 * width, 2.0 * height), '(dd)')
-    at = (width - 1, height - 1)
-    for _ in range(5):
+    at = settled((width - 1, height - 1))
+    for _ in range(3):
         if at == (x, y):
             return
         call(session, SESSION, 'NotifyPointerMotionRelative',
              (float(x - at[0]), float(y - at[1])), '(dd)')
-        at = pointer()
-    if at != (x, y):
-        raise RuntimeError(f'the pointer stays at {at[0]} {at[1]}')
+        at = settled((x, y))
+    raise RuntimeError(f'the pointer stays at {at[0]} {at[1]}')
 
 
 def do(words):
@@ -132,11 +146,29 @@ def serve(connection):
             stream.flush()
 
 
-server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-server.bind(sock_path + '.new')
-os.chmod(sock_path + '.new', 0o666)
-server.listen(8)
-os.rename(sock_path + '.new', sock_path)   # it appears once it answers
-while True:
-    client, _ = server.accept()
-    threading.Thread(target=serve, args=(client,), daemon=True).start()
+def grab(connection):
+    with connection, tempfile.NamedTemporaryFile(dir=os.path.dirname(grab_path),
+                                                 suffix='.png') as shot:
+        try:
+            x, y, w, h = (int(v) for v in connection.makefile('r').readline().split())
+            ok = call('/org/taskmole/Probe', 'org.taskmole.Probe', 'Grab',
+                      (x, y, w, h, shot.name), '(iiiis)', dest='org.taskmole.Probe')[0]
+            if ok:
+                connection.sendall(open(shot.name, 'rb').read())
+        except (GLib.Error, ValueError, OSError) as e:
+            log.write(f'{time.monotonic():.3f} grab ERROR {e}\n')
+
+
+def listen(path, handler):
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind(path + '.new')
+    os.chmod(path + '.new', 0o600)   # the user's and root's only
+    server.listen(8)
+    os.rename(path + '.new', path)   # it appears once it answers
+    while True:
+        client, _ = server.accept()
+        threading.Thread(target=handler, args=(client,), daemon=True).start()
+
+
+threading.Thread(target=listen, args=(grab_path, grab), daemon=True).start()
+listen(sock_path, serve)

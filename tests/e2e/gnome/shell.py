@@ -1,14 +1,12 @@
 #!/usr/bin/env python3
 """Asks the headless GNOME Shell of tests/e2e/on_gnome.sh, through its test probe, what the X
-server cannot tell: the Alt-Tab list, the window with the keyboard, a window's place, a picture
-of what the compositor shows.
-  shell.py --bus ADDRESS [--grabs DIR] tablist | focus | started | overview-closed
-                                      | close-overview | point TITLE | grab X Y W H | eval CODE"""
+server cannot tell: the Alt-Tab list, the window with the keyboard, a window's place.
+  shell.py --bus ADDRESS tablist | focus | started | overview-closed | close-overview
+                        | point TITLE | eval CODE"""
 import argparse
 import json
 import os
 import sys
-import tempfile
 
 from gi.repository import Gio, GLib
 
@@ -38,7 +36,6 @@ def evaluate(bus, code):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--bus', default=os.environ.get('DBUS_SESSION_BUS_ADDRESS'))
-    parser.add_argument('--grabs', default=None)
     parser.add_argument('what')
     parser.add_argument('args', nargs='*')
     a = parser.parse_args()
@@ -64,13 +61,6 @@ def main():
         if not point:
             return 1
         print(int(point[0]), int(point[1]))
-    elif a.what == 'grab':    # a PNG of the area, on standard output
-        x, y, w, h = (int(v) for v in a.args)
-        with tempfile.NamedTemporaryFile(dir=a.grabs, suffix='.png') as shot:
-            os.chmod(shot.name, 0o666)   # the shell writes it as a user of its own
-            if not call(bus, 'Grab', (x, y, w, h, shot.name), '(iiiis)')[0]:
-                return 1
-            sys.stdout.buffer.write(open(shot.name, 'rb').read())
     elif a.what == 'eval':
         print(json.dumps(evaluate(bus, a.args[0])))
     else:
