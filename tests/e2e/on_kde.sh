@@ -110,6 +110,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Stopped from outside (a test's time limit), it still ends everything it started.
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 fail() {
   echo "on_kde.sh: $1" >&2
   for log in "$work"/*.log; do echo "== $log" >&2; grep -av "^js: ask-" "$log" | tail -n 15 >&2; done
