@@ -49,8 +49,8 @@ void MarkOutOfTaskList(Display* display, unsigned long window) {
 
 void MarkNormal(Display* display, unsigned long window) {
   Atom normal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
-                  32, PropModeReplace, reinterpret_cast<unsigned char*>(&normal), 1);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&normal), 1);
   XFlush(display);
 }
 
