@@ -157,6 +157,12 @@ void E2eTest::StartAtPrompt() {
   ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 15000)) << "no start prompt";
   ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmMain"))) << "the mole is not drawn";
   ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmTalk"))) << "the balloon is not drawn";
+  // Under a session's shell the game asks for the keyboard as it starts, and has it once the
+  // compositor answers: a key typed before went to the app that had it.
+  if (ShellFocus()) {
+    ASSERT_TRUE(WaitFor([&] { return GameHasKeyboard(); }, 10000))
+        << "the game never took the keyboard: " << ShellFocusName();
+  }
 }
 
 bool E2eTest::WaitForDrawn(XWindow w, int maxMs) {

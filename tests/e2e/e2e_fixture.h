@@ -82,7 +82,9 @@ class E2eTest : public ::testing::Test {
   std::string TraceAfter(const std::string& prefix, int skip);
   // Read again until the window did not move between reading its place and its outline.
   Placed PlaceAndOutline(XWindow w);
-  void StartAtPrompt();  // starts the game and waits for the mole and its balloon
+  // Starts the game and waits for the mole and its balloon, and under a session's shell for the
+  // game to have the keyboard.
+  void StartAtPrompt();
   bool AtPrompt();
   // The monitor the game lives on: the primary that on_xvfb.sh --monitors names in
   // E2E_PRIMARY, else the whole screen. The places above are relative to its top-left.

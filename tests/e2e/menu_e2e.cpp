@@ -103,6 +103,8 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   // The dialog, centred; closed once with OK, once with its close box.
   XWindow dialog = WaitForWindow(kVersionTitle, 5000);
   ASSERT_NE(dialog, 0u);
+  // Under KWin the dialog is viewable at the screen's origin for a moment before it is placed.
+  ASSERT_TRUE(WaitForDrawn(dialog)) << "the dialog is not drawn";
   const Rect screen = x_.ScreenRect();
   const Rect d = ClientArea(dialog, kDialogWidth, kDialogHeight);
   const Rect outer = x_.Geometry(dialog);

@@ -56,6 +56,12 @@ cleanup() {
     kill -KILL -- "-$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
+  # What the shell started in sessions of its own (ibus-daemon), known by this run's folder in
+  # its environment.
+  for p in $(pgrep -u "$user" || true); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "XDG_RUNTIME_DIR=$run" &&
+      kill -KILL "$p" 2>/dev/null
+  done
   # A shell that was killed leaves its display's lock and sockets behind.
   for n in ${display:+$display $((display + 1))}; do
     [ -n "${shell_pid:-}" ] &&

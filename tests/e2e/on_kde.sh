@@ -6,7 +6,7 @@
 # The command gets DISPLAY (XWayland, which lets root in), E2E_WAYLAND_SCREEN, and the session's
 # ways in (tests/e2e/session_shell.h):
 #   E2E_INPUT_SOCKET   keys and clicks through KWin's own fake input device
-#   E2E_GRAB           pictures through KWin's screenshot interface
+#   E2E_GRAB           pictures through KWin's screenshot interface, from a server that stays
 #   E2E_SHELL_TABLIST, E2E_SHELL_FOCUS, E2E_APP_POINT   KWin's view, read by KWin scripts
 #   E2E_APP_INPUT      what the terminal got typed
 # TOOLS is the folder of the built test tools taskmole_fake_input, taskmole_kwin_grab and
@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$(id -u)" = 0 ] || { echo "on_kde.sh runs as root: it starts KWin as a user of its own" >&2; exit 1; }
-for tool in kwin_wayland plasmashell gnome-terminal dbus-daemon dbus-send xhost xprop setpriv; do
+for tool in kwin_wayland plasmashell gnome-terminal dbus-daemon dbus-send xhost xprop setpriv socat; do
   command -v "$tool" >/dev/null || { echo "on_kde.sh needs $tool" >&2; exit 1; }
 done
 kamd=/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
@@ -110,6 +110,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Stopped from outside (a test's time limit), it still ends everything it started.
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 fail() {
   echo "on_kde.sh: $1" >&2
   for log in "$work"/*.log; do echo "== $log" >&2; grep -av "^js: ask-" "$log" | tail -n 15 >&2; done
@@ -198,7 +202,13 @@ colour_started=$SECONDS
 until colour_desktop; do
   [ $((SECONDS - colour_started)) -lt 60 ] || fail "plasmashell did not take the desktop's colour"
 done
-export E2E_GRAB="setpriv --reuid=$user --regid=$user --init-groups env -i DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/bus $work/bin/taskmole_kwin_grab"
+# Pictures from a server that stays, as the user KWin lets in by its desktop file.
+"${as_user[@]}" "$work/bin/taskmole_kwin_grab" --serve "$work/io/grab.sock" >"$work/grab.log" 2>&1 &
+grab=$!
+grab_ready() { [ -S "$work/io/grab.sock" ] || ! kill -0 "$grab" 2>/dev/null; }
+wait_for 30 grab_ready || true
+[ -S "$work/io/grab.sock" ] || fail "the picture server did not start"
+export E2E_GRAB="$here/kde/grab.sh $work/io/grab.sock"
 desktop_coloured() { [ "$($E2E_GRAB 512 300 1 1 2>/dev/null | tail -c 3 | od -An -tx1 | tr -d ' ')" = 3a6ea5 ]; }
 wait_for 60 desktop_coloured || fail "the desktop does not show its colour"
 

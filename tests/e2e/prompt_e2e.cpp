@@ -109,8 +109,14 @@ TEST_F(Prompt, MoleAndBalloonStandOnTheBottomLine) {
 
 TEST_F(Prompt, EscEndsTheProgramAtOnce) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
-  x_.Tap(0xff1b /* Escape */, 10);
-  EXPECT_EQ(game_.WaitForExit(Scaled(3000)), 0);
+  // Under a session's shell the first key after the game took the keyboard may never reach
+  // XWayland: typed again only while the game took none of its events.
+  if (ShellFocus()) {
+    EXPECT_EQ(EscUntilExit(Scaled(3000)), 0);
+  } else {
+    x_.Tap(0xff1b /* Escape */, 10);
+    EXPECT_EQ(game_.WaitForExit(Scaled(3000)), 0);
+  }
   EXPECT_FALSE(game_.Ini().has_value());
 }
 

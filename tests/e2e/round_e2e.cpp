@@ -65,8 +65,11 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
 
   ASSERT_NO_FATAL_FAILURE(StartRound(XK_KP_Enter));  // either Enter key starts a round
   ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
-  ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmSCO")));
-  EXPECT_EQ(x_.Grab(x_.Geometry(*x_.FindOne("frmSCO"))), zero) << "the plate starts at 000";
+  // One look at the screen while the plate is drawn, not two: under a compositor a picture takes
+  // long enough for the first mole to rise unseen meanwhile.
+  const XWindow secondPlate = *x_.FindOne("frmSCO");
+  EXPECT_TRUE(WaitFor([&] { return x_.Grab(x_.Geometry(secondPlate)) == zero; }, 5000))
+      << "the plate starts at 000";
   const Round second = PlayRound(25);
   std::printf("perfect round: %d presses for 25 moles\n", second.presses);
   EXPECT_EQ(second.positions.size(), 25u) << ::testing::PrintToString(second.positions);
