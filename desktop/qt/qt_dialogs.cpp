@@ -7,9 +7,12 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "desktop/qt/image_canvas.h"
@@ -70,6 +73,31 @@ class ShownAgainWhenMinimised final : public QObject {
       });
     }
     return false;
+  }
+};
+
+// Transparent, unmanaged and as large as the desktop: shown only while a menu is open.
+class ClickCatcher final : public QWidget {
+ public:
+  ClickCatcher()
+      : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
+                             Qt::NoDropShadowWindowHint) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFocusPolicy(Qt::NoFocus);
+    QRect all;
+    for (const QScreen* screen : QGuiApplication::screens())
+      all = all.united(screen->geometry());
+    setGeometry(all);
+    show();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
   }
 };
 
@@ -140,7 +168,13 @@ int QtDesktop::PopupMenu(WindowId owner, MenuItem& root,
                               if (now == nullptr) menu.close();
                             });
   }
+  // Nor does a click on a compositor's bare background, which goes to no program: under
+  // XWayland a transparent window over every screen, beneath the menu, takes such clicks, and
+  // the menu's grab closes it on one as on X11.
+  std::unique_ptr<ClickCatcher> catcher;
+  if (keyboard_ != nullptr) catcher = std::make_unique<ClickCatcher>();
   const QAction* chosen = menu.exec(QCursor::pos());
+  catcher.reset();
   QObject::disconnect(lost);
   GiveKeysBack(before);
   return chosen != nullptr ? chosen->data().toInt() : 0;

@@ -69,18 +69,19 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   ASSERT_TRUE(WaitForDrawn(MenuWindows().back()));
   Shot("menu");
   ASSERT_TRUE(KeyUntilMenus(XK_Left, 1)) << "the submenu stays";
-  // A click outside closes the menu. On a shell's bare background it reaches no program, and
-  // the keyboard stays: the click goes into the Wayland app there, which takes the keyboard.
-  auto dismiss = [&] {
+  // A click outside closes the menu: beside it, on whatever lies there (a shell's bare
+  // background, which passes the click to no program), and under a shell also a click into the
+  // Wayland app, which takes the keyboard and not the click to the menu's grab.
+  auto dismiss = [&](bool intoApp) {
     const auto menu = MenuWindow();
     ASSERT_TRUE(menu.has_value());
-    if (ShellFocus())
+    if (intoApp)
       ClickIntoApp();
     else
       x_.Click(1, x_.Geometry(*menu).left - 50, x_.Geometry(*menu).top - 50);
     ASSERT_TRUE(WaitFor([&] { return !MenuWindow(); }, 3000));
   };
-  ASSERT_NO_FATAL_FAILURE(dismiss());
+  ASSERT_NO_FATAL_FAILURE(dismiss(false));
   EXPECT_TRUE(AtPrompt());
   EXPECT_TRUE(x_.FindViewable("frmMenu").empty()) << "the menu's holder never shows";
 
@@ -94,7 +95,7 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
                    "3位:2026/01/04 05:06:07 : 20点 | 4位:(なし) | 5位:(なし)",
                    3000));
   ASSERT_TRUE(KeyUntilMenus(XK_Left, 1)) << "the submenu stays";
-  ASSERT_NO_FATAL_FAILURE(dismiss());
+  ASSERT_NO_FATAL_FAILURE(dismiss(ShellFocus().has_value()));
   ASSERT_TRUE(stat(game_.IniPath().c_str(), &before) == 0);
 
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
