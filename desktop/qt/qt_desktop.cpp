@@ -48,7 +48,26 @@ QtDesktop::QtDesktop() {
     QObject::connect(keyNotifier_.get(), &QSocketNotifier::activated, [this] { keys_.Drain(); });
   }
   screenWatch_ = std::make_unique<ScreenWatch>(display_, [this] { ScreenChanged(); });
-  if (OnXWayland()) keyboard_ = std::make_unique<KeyboardWindow>(display_);
+  if (OnXWayland()) {
+    keyboard_ = std::make_unique<KeyboardWindow>(display_);
+  } else {
+    owner_ = std::make_unique<KeyboardWindow>(display_, KeyboardWindow::Role::OwnerOnly);
+  }
+}
+
+void QtDesktop::OwnerUp() {
+  if (owner_ != nullptr && !owner_->isVisible()) owner_->show();
+}
+
+void QtDesktop::OwnerDown() {
+  if (owner_ != nullptr) owner_->hide();
+}
+
+void QtDesktop::PressedWhileWaiting() {
+  if (waitingOn_ == nullptr || !waitingOn_->isVisible()) return;
+  waitingOn_->raise();
+  waitingOn_->activateWindow();
+  Flush(display_);
 }
 
 void QtDesktop::WantKeys() {
@@ -165,8 +184,9 @@ void QtDesktop::Show(WindowId w) {
   NativeWindow* win = Find(w);
   if (win == nullptr) return;
   const bool wasVisible = win->isVisible();
-  if (keyboard_ != nullptr && win->Style() == WindowStyle::FixedDialog) {
-    win->windowHandle()->setTransientParent(keyboard_->windowHandle());
+  if (DialogOwner() != nullptr && win->Style() == WindowStyle::FixedDialog) {
+    OwnerUp();
+    win->windowHandle()->setTransientParent(DialogOwner()->windowHandle());
   }
   win->show();
   if (win->Style() == WindowStyle::Child) return;
@@ -232,10 +252,13 @@ void QtDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOpen
   if (NativeWindow* win = Find(dialog)) {
     if (before == win) before = nullptr;
     KeepReachable(*win);
+    waitingOn_ = win;
   }
   while (stillOpen()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
+  waitingOn_ = nullptr;
+  OwnerDown();
   GiveKeysBack(before);
 }
 

@@ -165,7 +165,11 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   MarkFixedDialog(display_, box.winId());
   KeepReachable(box);
   const QPointer<QWidget> before = QApplication::activeWindow();
+  OwnerUp();
+  waitingOn_ = &box;
   box.exec();
+  waitingOn_ = nullptr;
+  OwnerDown();
   GiveKeysBack(before);
 }
 

@@ -49,8 +49,8 @@ void MarkOutOfTaskList(Display* display, unsigned long window) {
 
 void MarkNormal(Display* display, unsigned long window) {
   Atom normal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
-                  32, PropModeReplace, reinterpret_cast<unsigned char*>(&normal), 1);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&normal), 1);
   XFlush(display);
 }
 
@@ -86,6 +86,12 @@ void TrustConfigurePosition(void* xcbEvent) {
   auto* event = static_cast<xcb_generic_event_t*>(xcbEvent);
   constexpr std::uint8_t kSent = 0x80;
   if ((event->response_type & ~kSent) == XCB_CONFIGURE_NOTIFY) event->response_type |= kSent;
+}
+
+bool IsButtonPress(const void* xcbEvent) {
+  constexpr std::uint8_t kSent = 0x80;
+  const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
+  return (event->response_type & ~kSent) == XCB_BUTTON_PRESS;
 }
 
 void Flush(Display* display) {
