@@ -163,7 +163,7 @@ std::vector<XWindow> XClient::FindViewable(std::string_view title) const {
   while (!todo.empty()) {
     const XWindow w = todo.back();
     todo.pop_back();
-    if (w != Root() && Viewable(w) && Title(w) == title) found.push_back(w);
+    if (w != Root() && Viewable(w) && Title(w) == title && !Shape(w).empty()) found.push_back(w);
     for (XWindow c : Children(w))
       todo.push_back(c);
   }
@@ -209,6 +209,11 @@ std::vector<XWindow> XClient::ClientList() const {
   const Property p = Read(Root(), "_NET_CLIENT_LIST", XA_WINDOW);
   if (p.format != 32) return {};
   return std::vector<XWindow>(p.Longs(), p.Longs() + p.count);
+}
+
+bool XClient::OfAnotherProcess(XWindow w, long pid) const {
+  const auto owner = Cardinals(w, "_NET_WM_PID");
+  return !owner.empty() && owner.front() != pid;
 }
 
 std::vector<std::string> XClient::AtomList(XWindow w, const char* property) const {

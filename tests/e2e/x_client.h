@@ -35,7 +35,8 @@ class XClient {
   // The usable area the window manager announces (_NET_WORKAREA), else the whole screen.
   Rect WorkArea() const;
 
-  // Viewable windows with this title (_NET_WM_NAME, else WM_NAME), anywhere in the tree.
+  // Viewable windows with this title (_NET_WM_NAME, else WM_NAME), anywhere in the tree, of
+  // which something shows: an empty bounding shape leaves nothing to see.
   std::vector<XWindow> FindViewable(std::string_view title) const;
   std::optional<XWindow> FindOne(std::string_view title) const;
   std::vector<XWindow> Children(XWindow w) const;
@@ -55,6 +56,9 @@ class XClient {
   std::vector<std::string> AtomList(XWindow w, const char* property) const;
   XWindow TransientFor(XWindow w) const;  // WM_TRANSIENT_FOR: the window it belongs to, or 0
   std::vector<long> Cardinals(XWindow w, const char* property) const;
+  // Whether the window says it belongs to another process than this one (_NET_WM_PID), as a
+  // desktop's panels, shadows and helper windows do; one that says nothing may be any's.
+  bool OfAnotherProcess(XWindow w, long pid) const;
   // WM_NORMAL_HINTS: the smallest and largest size the window allows, when it says so.
   std::optional<std::pair<Rect, Rect>> SizeLimits(XWindow w) const;
 
