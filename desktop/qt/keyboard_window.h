@@ -6,7 +6,7 @@
 // lets the game hear the keys, and they go nowhere else.
 //
 // On X11 the same kind of window, taking no focus and showing no pixel even where nothing
-// composites, owns the dialogs and boxes while one is open: mutter and muffin keep a dialog
+// composites, owns the dialogs and boxes: mutter and muffin keep a dialog
 // out of their task lists and Alt-Tab only when it belongs to a mapped managed window, and
 // Qt's own owner is an unmapped helper.
 #include <QWidget>

@@ -157,11 +157,6 @@ bool NativeWindow::nativeEvent(const QByteArray& eventType, void* message, qintp
   if (style_ == WindowStyle::Borderless && eventType == "xcb_generic_event_t") {
     TrustConfigurePosition(message);
   }
-  // Qt drops the presses on a window that a box blocks before any handler sees them.
-  if (style_ != WindowStyle::FixedDialog && eventType == "xcb_generic_event_t" &&
-      IsButtonPress(message)) {
-    desktop_.PressedWhileWaiting();
-  }
   return QWidget::nativeEvent(eventType, message, result);
 }
 

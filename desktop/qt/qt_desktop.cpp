@@ -59,17 +59,6 @@ void QtDesktop::OwnerUp() {
   if (owner_ != nullptr && !owner_->isVisible()) owner_->show();
 }
 
-void QtDesktop::OwnerDown() {
-  if (owner_ != nullptr) owner_->hide();
-}
-
-void QtDesktop::PressedWhileWaiting() {
-  if (waitingOn_ == nullptr || !waitingOn_->isVisible()) return;
-  waitingOn_->raise();
-  waitingOn_->activateWindow();
-  Flush(display_);
-}
-
 void QtDesktop::WantKeys() {
   if (keyboard_ == nullptr || QGuiApplication::focusWindow() != nullptr) return;
   keyboard_->Take();
@@ -252,13 +241,10 @@ void QtDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOpen
   if (NativeWindow* win = Find(dialog)) {
     if (before == win) before = nullptr;
     KeepReachable(*win);
-    waitingOn_ = win;
   }
   while (stillOpen()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
-  waitingOn_ = nullptr;
-  OwnerDown();
   GiveKeysBack(before);
 }
 

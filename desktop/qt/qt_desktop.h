@@ -66,9 +66,6 @@ class QtDesktop final : public Platform {
   // A press on a window of the game: under XWayland it asks the compositor for the keyboard
   // again, as a click on a window of any other program gives it the keyboard.
   void Clicked();
-  // A press on a window of the game while a dialog or box waits: it comes back on top with the
-  // keyboard, for a player who switched away from it finds it in no Alt-Tab list.
-  void PressedWhileWaiting();
 
  private:
   NativeWindow* Find(WindowId w) const;
@@ -87,12 +84,11 @@ class QtDesktop final : public Platform {
   void WantKeys();
   // The window that dialogs and boxes belong to: under XWayland the managed window, so that
   // the compositor keeps them out of its task lists and gives the keyboard back to it when they
-  // close; on X11 one that is mapped only while a dialog or box is open.
+  // close; on X11 one mapped from the first dialog or box on.
   QWidget* DialogOwner() const { return keyboard_ ? keyboard_.get() : owner_.get(); }
-  // The owner mapped, before the dialog or box maps, so that the window manager knows it by
-  // then; unmapped once it has gone.
+  // The owner mapped before the dialog or box maps, so that the window manager knows it by
+  // then; it stays mapped: muffin listed a box whose owner had been mapped again.
   void OwnerUp();
-  void OwnerDown();
   const std::optional<PrimaryMonitor>& Primary();
   // The runtime places top-level windows as if the primary monitor's top-left were (0, 0), as
   // it is on Windows; this is the one place that moves them to where that monitor is.
@@ -105,7 +101,6 @@ class QtDesktop final : public Platform {
   QMetaObject::Connection focusWatch_;
   std::unique_ptr<KeyboardWindow> keyboard_;  // under XWayland only
   std::unique_ptr<KeyboardWindow> owner_;     // on X11 only
-  QPointer<QWidget> waitingOn_;               // the dialog or box open, if any
   bool noKeysNoticeArmed_ = false;
   std::map<WindowId, QPointer<QWidget>> windows_;  // buttons included
   std::vector<QPointer<QWidget>> retired_;

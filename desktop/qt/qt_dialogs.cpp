@@ -166,10 +166,7 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   KeepReachable(box);
   const QPointer<QWidget> before = QApplication::activeWindow();
   OwnerUp();
-  waitingOn_ = &box;
   box.exec();
-  waitingOn_ = nullptr;
-  OwnerDown();
   GiveKeysBack(before);
 }
 

@@ -88,12 +88,6 @@ void TrustConfigurePosition(void* xcbEvent) {
   if ((event->response_type & ~kSent) == XCB_CONFIGURE_NOTIFY) event->response_type |= kSent;
 }
 
-bool IsButtonPress(const void* xcbEvent) {
-  constexpr std::uint8_t kSent = 0x80;
-  const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
-  return (event->response_type & ~kSent) == XCB_BUTTON_PRESS;
-}
-
 void Flush(Display* display) {
   XFlush(display);
 }

@@ -52,8 +52,6 @@ bool Composited(Display* display);
 // right: marked as sent by a client, which Qt takes at its word. Other events pass unchanged.
 void TrustConfigurePosition(void* xcbEvent);
 
-bool IsButtonPress(const void* xcbEvent);
-
 // Sends what is queued on the connection.
 void Flush(Display* display);
 

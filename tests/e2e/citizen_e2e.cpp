@@ -1,6 +1,5 @@
 // A desktop toy as a good citizen of the desktop: nothing of it in the task list or Alt-Tab
-// (asked of the desktop itself), a box the player switched away from comes back with a click
-// on the game, and a window the player clicks into later keeps the keyboard.
+// (asked of the desktop itself), and a window the player clicks into later keeps the keyboard.
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,23 +65,6 @@ class Citizen : public E2eTest {
       EXPECT_EQ(t, kTerminal) << "Alt-Tab holds the game's \"" << t << "\" " << when;
   }
 
-  // Switched away from with Alt-Tab, a dialog or box is back on top, with the keyboard, once
-  // the player clicks the game.
-  void ExpectBackAfterSwitchingAway(const Terminal& t, XWindow modal, const char* what) {
-    t.Activate();
-    ASSERT_TRUE(WaitFor([&] { return FocusIn(t.Window()); }, 5000))
-        << "Alt-Tab did not reach the terminal (" << FocusName() << ")";
-    RightClickInside(*x_.FindOne("frmMain"));  // a left click at the prompt would do as well
-    const auto above = [&] {
-      const auto stack = x_.Children(x_.Root());
-      const auto m = std::find(stack.begin(), stack.end(), x_.TopLevel(modal));
-      const auto o = std::find(stack.begin(), stack.end(), x_.TopLevel(t.Window()));
-      return m != stack.end() && o != stack.end() && m > o;
-    };
-    EXPECT_TRUE(WaitFor([&] { return above() && FocusIn(modal); }, 5000))
-        << "the " << what << " did not come back (" << FocusName() << ")";
-  }
-
   // Clicked into a while after the game's menu or dialog closed, the terminal keeps the focus.
   void ExpectTerminalKeepsFocus(const Terminal& t, const char* after) {
     // The scenario's own pause: the player comes back to the terminal after the game's short
@@ -97,7 +79,7 @@ class Citizen : public E2eTest {
   }
 };
 
-TEST_F(Citizen, NoTaskAndTheBoxComesBackAfterAltTab) {
+TEST_F(Citizen, NoTaskWithTheDialogOrTheBox) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   Terminal terminal(TerminalPlace());
   ASSERT_NO_FATAL_FAILURE(WaitForTerminal(terminal));
@@ -107,8 +89,6 @@ TEST_F(Citizen, NoTaskAndTheBoxComesBackAfterAltTab) {
   ASSERT_NE(dialog, 0u);
   ASSERT_TRUE(WaitForDrawn(dialog));
   ASSERT_NO_FATAL_FAILURE(ExpectListsHoldOnlyTheTerminal("with the version dialog open"));
-  ASSERT_NO_FATAL_FAILURE(ExpectBackAfterSwitchingAway(terminal, dialog, "version dialog"));
-  Shot("citizen-dialog-back");
   x_.RequestClose(dialog);
   ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000));
 
@@ -121,8 +101,6 @@ TEST_F(Citizen, NoTaskAndTheBoxComesBackAfterAltTab) {
   ASSERT_NE(box, 0u);
   ASSERT_TRUE(WaitForBoxText(box));
   ASSERT_NO_FATAL_FAILURE(ExpectListsHoldOnlyTheTerminal("with the result box open"));
-  ASSERT_NO_FATAL_FAILURE(ExpectBackAfterSwitchingAway(terminal, box, "result box"));
-  Shot("citizen-box-back");
   ASSERT_NO_FATAL_FAILURE(CloseResultBox());
   ASSERT_NO_FATAL_FAILURE(ExpectListsHoldOnlyTheTerminal("after the result box"));
 }

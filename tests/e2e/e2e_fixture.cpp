@@ -442,15 +442,14 @@ bool E2eTest::TryOpenMenuOn(XWindow w) {
 
 // The program's unmanaged windows that are none of its forms: the menu and its submenu.
 std::vector<XWindow> E2eTest::MenuWindows() {
-  // A desktop's own unmanaged windows (KDE's panel shadows) are none of the game's; under Wine
-  // the windows name Wine's own processes.
+  // A desktop's own unmanaged windows (KWin's, the panel's shadows) are none of the game's;
+  // under Wine, or a launcher, the windows may name another process.
   const bool native = std::getenv("TASKMOLE_LAUNCHER") == nullptr;
   std::vector<XWindow> found;
   for (XWindow w : x_.Children(x_.Root())) {
     const Rect r = x_.Geometry(w);
     if (x_.Viewable(w) && x_.OverrideRedirect(w) && x_.Title(w).rfind("frm", 0) != 0 &&
-        r.right - r.left > 20 && r.bottom - r.top > 20 &&
-        !(native && x_.OfAnotherProcess(w, game_.Pid())))
+        r.right - r.left > 20 && r.bottom - r.top > 20 && (!native || x_.OfProcess(w, game_.Pid())))
       found.push_back(w);
   }
   return found;

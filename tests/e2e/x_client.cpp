@@ -211,9 +211,9 @@ std::vector<XWindow> XClient::ClientList() const {
   return std::vector<XWindow>(p.Longs(), p.Longs() + p.count);
 }
 
-bool XClient::OfAnotherProcess(XWindow w, long pid) const {
+bool XClient::OfProcess(XWindow w, long pid) const {
   const auto owner = Cardinals(w, "_NET_WM_PID");
-  return !owner.empty() && owner.front() != pid;
+  return !owner.empty() && owner.front() == pid;
 }
 
 std::vector<std::string> XClient::AtomList(XWindow w, const char* property) const {
