@@ -3,8 +3,9 @@
 #   build  the compilers, Qt 6, the X libraries and GoogleTest (the presets build the tests),
 #          and dpkg-shlibdeps, which gives the Debian package its Depends
 #   test   clang-format, the X servers, window managers and panels the tests run on (Openbox
-#          with tint2, Xfce's with its session bus), lintian, and sway with XWayland, grim and
-#          wtype for the suite under a compositor
+#          with tint2, Xfce's with its session bus, Cinnamon, KDE Plasma on X11, gdbus to ask
+#          them, ImageMagick's import to see their backdrop), lintian, and sway with XWayland,
+#          grim and wtype for the suite under a compositor
 #   run    what it takes to start the game on a screen of its own
 #   win32  the Windows build: MinGW-w64 for 32-bit Windows, and Wine with its 32-bit part
 #   fuzz   clang with libFuzzer and the sanitizers' runtimes, for the fuzz preset
@@ -18,6 +19,7 @@ for need in "$@"; do
                       fonts-ipafont dpkg-dev) ;;
     test) packages+=(clang-format xvfb x11-utils x11-xserver-utils x11-xkb-utils
                      openbox tint2 xfwm4 xfce4-panel dbus-x11
+                     cinnamon kwin-x11 plasma-workspace libglib2.0-bin imagemagick
                      desktop-file-utils valgrind lintian
                      sway xwayland grim wtype) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;

@@ -56,7 +56,14 @@ QtDesktop::QtDesktop() {
 }
 
 void QtDesktop::OwnerUp() {
-  if (owner_ != nullptr && !owner_->isVisible()) owner_->show();
+  if (owner_ == nullptr) return;
+  // Window managers centre a dialog on its owner (KWin, mutter): the owner stands where the
+  // dialogs and boxes belong, in the middle of the primary monitor's usable area.
+  if (const auto& primary = Primary()) {
+    const Rect& u = primary->usable;
+    owner_->move((u.left + u.right) / 2, (u.top + u.bottom) / 2);
+  }
+  if (!owner_->isVisible()) owner_->show();
 }
 
 void QtDesktop::WantKeys() {

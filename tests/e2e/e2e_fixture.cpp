@@ -79,8 +79,12 @@ XWindow E2eTest::WaitForWindow(const char* title, int maxMs) {
   WaitFor(
       [&] {
         auto w = x_.FindOne(title);
-        if (w) found = *w;
-        return w.has_value();
+        if (!w) return false;
+        // KWin maps a frame of 1 x 1 at the corner first, and places it once it has the window.
+        const Rect frame = x_.Geometry(x_.TopLevel(*w)), inner = x_.Geometry(*w);
+        if (frame.right - frame.left < inner.right - inner.left) return false;
+        found = *w;
+        return true;
       },
       maxMs);
   return found;
