@@ -19,6 +19,8 @@ KeyboardWindow::KeyboardWindow(Display* display, Role role)
   setAttribute(Qt::WA_NativeWindow);
   setAttribute(Qt::WA_QuitOnClose, false);
   if (role == Role::OwnerOnly) {
+    // Named apart from the box, which has the program's name.
+    setWindowTitle(QStringLiteral("taskmole dialogs"));
     // Never focused: WM_HINTS say it takes no input, and its first map asks for no focus.
     setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);

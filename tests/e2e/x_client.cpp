@@ -163,7 +163,7 @@ std::vector<XWindow> XClient::FindViewable(std::string_view title) const {
   while (!todo.empty()) {
     const XWindow w = todo.back();
     todo.pop_back();
-    if (w != Root() && Viewable(w) && Title(w) == title && !Shape(w).empty()) found.push_back(w);
+    if (w != Root() && Viewable(w) && Title(w) == title) found.push_back(w);
     for (XWindow c : Children(w))
       todo.push_back(c);
   }

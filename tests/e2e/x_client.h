@@ -35,8 +35,7 @@ class XClient {
   // The usable area the window manager announces (_NET_WORKAREA), else the whole screen.
   Rect WorkArea() const;
 
-  // Viewable windows with this title (_NET_WM_NAME, else WM_NAME), anywhere in the tree, of
-  // which something shows: an empty bounding shape leaves nothing to see.
+  // Viewable windows with this title (_NET_WM_NAME, else WM_NAME), anywhere in the tree.
   std::vector<XWindow> FindViewable(std::string_view title) const;
   std::optional<XWindow> FindOne(std::string_view title) const;
   std::vector<XWindow> Children(XWindow w) const;
