@@ -3,12 +3,13 @@
 #   build  the compilers, Qt 6, the X libraries and GoogleTest (the presets build the tests),
 #          and dpkg-shlibdeps, which gives the Debian package its Depends
 #   test   clang-format, the X servers, window managers and panels the tests run on (Openbox
-#          with tint2, Xfce's with its session bus), lintian, hardening-check (devscripts) and
-#          appstreamcli for the package tests, sway with XWayland, grim and wtype for the suite
-#          under a compositor, GNOME Shell with foot and Python's GObject bindings for the
-#          suites in a GNOME session, and KWin, plasmashell, the activity manager,
-#          gnome-terminal, the Wayland library and Plasma's protocol files for those in a KDE
-#          Plasma session
+#          with tint2, Xfce's with its session bus, Cinnamon, KDE Plasma on X11, gdbus to ask
+#          them, ImageMagick's import to see their backdrop), lintian, hardening-check
+#          (devscripts) and appstreamcli for the package tests, sway with XWayland, grim and
+#          wtype for the suite under a compositor, GNOME Shell with foot and Python's GObject
+#          bindings for the suites in a GNOME session, and KWin, plasmashell, the activity
+#          manager, gnome-terminal, the Wayland library and Plasma's protocol files for those in
+#          a KDE Plasma session
 #   run    what it takes to start the game on a screen of its own
 #   win32  the Windows build: MinGW-w64 for 32-bit Windows, and Wine with its 32-bit part
 #   fuzz   clang with libFuzzer and the sanitizers' runtimes, for the fuzz preset
@@ -22,10 +23,11 @@ for need in "$@"; do
                       fonts-ipafont dpkg-dev) ;;
     test) packages+=(clang-format xvfb x11-utils x11-xserver-utils x11-xkb-utils
                      openbox tint2 xfwm4 xfce4-panel dbus-x11
+                     cinnamon kwin-x11 plasma-workspace libglib2.0-bin imagemagick
                      desktop-file-utils valgrind lintian devscripts appstream
                      sway xwayland grim wtype
                      gnome-shell mutter foot python3-gi gir1.2-glib-2.0 socat
-                     kwin-wayland plasma-workspace kactivitymanagerd gnome-terminal
+                     kwin-wayland kactivitymanagerd gnome-terminal
                      libwayland-dev plasma-wayland-protocols) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
     win32) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386

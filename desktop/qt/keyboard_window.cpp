@@ -9,7 +9,7 @@
 
 namespace desktop::qt {
 
-KeyboardWindow::KeyboardWindow(Display* display)
+KeyboardWindow::KeyboardWindow(Display* display, Role role)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
       display_(display) {
   setObjectName(QStringLiteral("keyboard"));
@@ -18,7 +18,16 @@ KeyboardWindow::KeyboardWindow(Display* display)
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_NativeWindow);
   setAttribute(Qt::WA_QuitOnClose, false);
-  setFocusPolicy(Qt::StrongFocus);
+  if (role == Role::OwnerOnly) {
+    // Named apart from the box, which has the program's name.
+    setWindowTitle(QStringLiteral("taskmole dialogs"));
+    // Never focused: WM_HINTS say it takes no input, and its first map asks for no focus.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+  } else {
+    setFocusPolicy(Qt::StrongFocus);
+  }
   // A fixed size makes tiling compositors (sway) float it rather than give it a tile.
   setFixedSize(1, 1);
   winId();
@@ -26,6 +35,9 @@ KeyboardWindow::KeyboardWindow(Display* display)
   MarkOutOfTaskList(display_, winId());
   // Presses go to whatever lies beneath.
   SetShapeOf(display_, winId(), ShapeKind::Input, std::vector<Rect>{});
+  // Where no compositor draws it transparent, nothing of it is drawn at all.
+  if (role == Role::OwnerOnly)
+    SetShapeOf(display_, winId(), ShapeKind::Bounding, std::vector<Rect>{});
   QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
     if (now != nullptr) everFocused_ = true;
   });

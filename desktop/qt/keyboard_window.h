@@ -4,6 +4,11 @@
 // are unmanaged, so it keeps one managed window the player never sees: transparent, one pixel,
 // no frame, taking no clicks, out of task lists, pagers and window switchers. Focused, it
 // lets the game hear the keys, and they go nowhere else.
+//
+// On X11 the same kind of window, taking no focus and showing no pixel even where nothing
+// composites, owns the dialogs and boxes: mutter and muffin keep a dialog
+// out of their task lists and Alt-Tab only when it belongs to a mapped managed window, and
+// Qt's own owner is an unmapped helper.
 #include <QWidget>
 
 using Display = struct _XDisplay;
@@ -12,7 +17,8 @@ namespace desktop::qt {
 
 class KeyboardWindow final : public QWidget {
  public:
-  explicit KeyboardWindow(Display* display);
+  enum class Role { Keyboard, OwnerOnly };
+  explicit KeyboardWindow(Display* display, Role role = Role::Keyboard);
 
   // Shows the window the first time, and asks the compositor for the keyboard.
   void Take();

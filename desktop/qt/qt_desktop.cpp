@@ -50,7 +50,22 @@ QtDesktop::QtDesktop() {
     QObject::connect(keyNotifier_.get(), &QSocketNotifier::activated, [this] { keys_.Drain(); });
   }
   screenWatch_ = std::make_unique<ScreenWatch>(display_, [this] { ScreenChanged(); });
-  if (OnXWayland()) keyboard_ = std::make_unique<KeyboardWindow>(display_);
+  if (OnXWayland()) {
+    keyboard_ = std::make_unique<KeyboardWindow>(display_);
+  } else {
+    owner_ = std::make_unique<KeyboardWindow>(display_, KeyboardWindow::Role::OwnerOnly);
+  }
+}
+
+void QtDesktop::OwnerUp() {
+  if (owner_ == nullptr) return;
+  // Window managers centre a dialog on its owner (KWin, mutter): the owner stands where the
+  // dialogs and boxes belong, in the middle of the primary monitor's usable area.
+  if (const auto& primary = Primary()) {
+    const Rect& u = primary->usable;
+    owner_->move((u.left + u.right) / 2, (u.top + u.bottom) / 2);
+  }
+  if (!owner_->isVisible()) owner_->show();
 }
 
 void QtDesktop::WantKeys() {
@@ -167,8 +182,9 @@ void QtDesktop::Show(WindowId w) {
   NativeWindow* win = Find(w);
   if (win == nullptr) return;
   const bool wasVisible = win->isVisible();
-  if (keyboard_ != nullptr && win->Style() == WindowStyle::FixedDialog) {
-    win->windowHandle()->setTransientParent(keyboard_->windowHandle());
+  if (DialogOwner() != nullptr && win->Style() == WindowStyle::FixedDialog) {
+    OwnerUp();
+    win->windowHandle()->setTransientParent(DialogOwner()->windowHandle());
   }
   win->show();
   if (win->Style() == WindowStyle::Child) return;

@@ -82,10 +82,13 @@ class QtDesktop final : public Platform {
   void TakeBackIfLostSoon(std::function<void()> take);
   // Under XWayland: asks the compositor for the keyboard, by the program's managed window.
   void WantKeys();
-  // The window that dialogs and boxes belong to, where one is needed: under XWayland the
-  // managed window, so that the compositor keeps them out of its task lists and gives the
-  // keyboard back to it when they close. Null elsewhere.
-  QWidget* DialogOwner() const { return keyboard_.get(); }
+  // The window that dialogs and boxes belong to: under XWayland the managed window, so that
+  // the compositor keeps them out of its task lists and gives the keyboard back to it when they
+  // close; on X11 one mapped from the first dialog or box on.
+  QWidget* DialogOwner() const { return keyboard_ ? keyboard_.get() : owner_.get(); }
+  // The owner mapped before the dialog or box maps, so that the window manager knows it by
+  // then; it stays mapped: muffin listed a box whose owner had been mapped again.
+  void OwnerUp();
   const std::optional<PrimaryMonitor>& Primary();
   // The runtime places top-level windows as if the primary monitor's top-left were (0, 0), as
   // it is on Windows; this is the one place that moves them to where that monitor is.
@@ -97,6 +100,7 @@ class QtDesktop final : public Platform {
   std::unique_ptr<QSocketNotifier> keyNotifier_;
   QMetaObject::Connection focusWatch_;
   std::unique_ptr<KeyboardWindow> keyboard_;  // under XWayland only
+  std::unique_ptr<KeyboardWindow> owner_;     // on X11 only
   bool noKeysNoticeArmed_ = false;
   std::map<WindowId, QPointer<QWidget>> windows_;  // buttons included
   std::vector<QPointer<QWidget>> retired_;

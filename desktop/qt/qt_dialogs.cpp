@@ -199,6 +199,7 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   MarkFixedDialog(display_, box.winId());
   KeepReachable(box);
   const QPointer<QWidget> before = QApplication::activeWindow();
+  OwnerUp();
   box.exec();
   GiveKeysBack(before);
 }

@@ -39,8 +39,10 @@ class Dialogs : public E2eTest {
     };
     std::vector<const char*> refused{"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
                                      "_NET_WM_ACTION_RESIZE"};
-    // Openbox offers minimise on every dialog, whatever its Motif hints say.
-    if (x_.WindowManager() != "Openbox") refused.push_back("_NET_WM_ACTION_MINIMIZE");
+    // Openbox offers minimise on every dialog, whatever its Motif hints say; KWin on one that
+    // belongs to a window it manages.
+    if (x_.WindowManager() != "Openbox" && x_.WindowManager() != "KWin")
+      refused.push_back("_NET_WM_ACTION_MINIMIZE");
     for (const char* action : refused)
       EXPECT_FALSE(has(action)) << "the " << what << " allows " << action << " as "
                                 << ::testing::PrintToString(x_.AtomList(w, "_NET_WM_WINDOW_TYPE"));

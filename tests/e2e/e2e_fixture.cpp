@@ -90,8 +90,12 @@ XWindow E2eTest::WaitForWindow(const char* title, int maxMs) {
   WaitFor(
       [&] {
         auto w = FindWindow(title);
-        if (w) found = *w;
-        return w.has_value();
+        if (!w) return false;
+        // KWin maps a frame of 1 x 1 at the corner first, and places it once it has the window.
+        const Rect frame = x_.Geometry(x_.TopLevel(*w)), inner = x_.Geometry(*w);
+        if (frame.right - frame.left < inner.right - inner.left) return false;
+        found = *w;
+        return true;
       },
       maxMs);
   return found;
@@ -460,11 +464,15 @@ bool E2eTest::TryOpenMenuOn(XWindow w) {
 // The program's unmanaged windows that are none of its forms: the menu and its submenu. (Mutter
 // keeps an unmanaged window of its own over the whole screen, beneath all others.)
 std::vector<XWindow> E2eTest::MenuWindows() {
+  // A desktop's own unmanaged windows (KWin's, the panel's shadows) are none of the game's;
+  // under Wine, or a launcher, the windows may name another process.
+  const bool native = std::getenv("TASKMOLE_LAUNCHER") == nullptr;
   std::vector<XWindow> found;
   for (XWindow w : x_.Children(x_.Root())) {
     const Rect r = x_.Geometry(w);
     if (x_.Viewable(w) && x_.OverrideRedirect(w) && x_.Title(w).rfind("frm", 0) != 0 &&
-        r.right - r.left > 20 && r.bottom - r.top > 20 && r != x_.ScreenRect())
+        r.right - r.left > 20 && r.bottom - r.top > 20 && r != x_.ScreenRect() &&
+        (!native || x_.OfProcess(w, game_.Pid())))
       found.push_back(w);
   }
   return found;

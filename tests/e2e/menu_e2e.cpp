@@ -50,10 +50,28 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   const auto hole = EyeHole(ShapeOf(0));
   ASSERT_TRUE(hole.has_value());
   const Rect m = x_.Geometry(*x_.FindOne("frmMain"));
+  // Whatever the desktop beneath opens (a window manager's menu, Plasma's) shows on its own
+  // time and holds the pointer: it is closed once it shows, or the click on the mole would
+  // only close it.
+  const auto popups = [&] {
+    std::vector<XWindow> found;
+    for (XWindow w : x_.Children(x_.Root())) {
+      const Rect r = x_.Geometry(w);
+      if (x_.Viewable(w) && x_.OverrideRedirect(w) && !x_.OfProcess(w, game_.Pid()) &&
+          x_.Title(w).rfind("frm", 0) != 0 && r.right - r.left > 40 && r.bottom - r.top > 40)
+        found.push_back(w);
+    }
+    return found;
+  };
+  const auto beneath = popups();
   x_.Click(3, m.left + hole->first, m.top + hole->second);
+  const bool opened = WaitFor([&] { return popups() != beneath; }, 2000);
   // Closes whatever the desktop beneath opened (a window manager's menu). A shell's top-left
   // corner is its overview button instead, and its background opens nothing.
   if (!ShellFocus()) x_.Click(1, 5, 5);
+  if (opened) {
+    ASSERT_TRUE(WaitFor([&] { return popups() == beneath; }, 3000)) << "the desktop's menu stays";
+  }
 
   // The game takes its clicks in order: when the menu of a click on the mole has opened, the
   // click through the hole has long been handled, and it opened none.

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb of 1024 x 768 (or --screen's size): bare (no window manager),
 # under Openbox with a tint2 panel along the bottom, or under xfwm4 with an xfce4-panel along the
-# bottom. --dpi sets Xft.dpi in the X resources, as a desktop at a scale of 2 (192) does.
+# bottom. --cinnamon: Cinnamon (muffin and its panel); --kde: KDE Plasma on X11 (kwin_x11 and
+# plasmashell); each with a session bus of its own, and E2E_DESKTOP naming it for the tests,
+# which ask the desktop itself what its task list and Alt-Tab show (KWin answers a script in
+# its log, E2E_DESKTOP_LOG). --dpi sets Xft.dpi in the X resources, as a desktop at a scale of 2 (192) does.
 # --monitors splits a wider screen into two RandR monitors whose primary, 1024 x 768, lies away
 # from the origin (E2E_PRIMARY says where, for the tests):
 #   right   1280 x 1024 on the left, the primary on its right, their tops level;
 #   lower   1280 x 800 on the left, the primary on its right, their bottoms level;
 #   above   the primary on top, 1280 x 1024 below it, the primary 128 pixels in.
 # Under Openbox the panel then stands on the primary only.
-#   on_xvfb.sh [--panel | --xfce] [--screen WxH] [--dpi N] [--monitors LAYOUT] [--shots DIR] --
+#   on_xvfb.sh [--panel | --xfce | --cinnamon | --kde] [--screen WxH] [--dpi N] [--monitors LAYOUT] [--shots DIR] --
 #              command...
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 panel=0
 xfce=0
+desktop=
 size=1024x768
 dpi=
 monitors=
@@ -21,6 +25,8 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --panel) panel=1; shift ;;
     --xfce) xfce=1; shift ;;
+    --cinnamon) desktop=cinnamon; shift ;;
+    --kde) desktop=kde; shift ;;
     --screen) size="$2"; shift 2 ;;
     --dpi) dpi="$2"; shift 2 ;;
     --monitors) monitors="$2"; shift 2 ;;
@@ -141,6 +147,74 @@ if [ "$xfce" = 1 ]; then
     [ -n "$area" ] && [ "${area// /}" -lt "${size#*x}" ] && break
     sleep 0.1
   done
+fi
+
+# The panel is up once the window manager has taken its strut off the work area.
+wait_for_strut() {
+  for _ in $(seq 600); do
+    area="$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \(.*\)/\1/p' | cut -d, -f4)"
+    [ -n "$area" ] && [ "${area// /}" -lt "${size#*x}" ] && return 0
+    sleep 0.1
+  done
+  echo "on_xvfb.sh: no panel came up on $desktop" >&2
+  return 1
+}
+if [ -n "$desktop" ]; then
+  # Settings, caches and the session bus of the run's own; none kept between runs.
+  export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+  export NO_AT_BRIDGE=1 E2E_DESKTOP="$desktop"
+  export E2E_DESKTOP_LOG="$work/$desktop.log"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+  eval "$(dbus-launch --sh-syntax)"
+  pids+=("$DBUS_SESSION_BUS_PID")
+fi
+# The desktop's own background in the colour the tests tell from the game's pixels.
+wait_for_backdrop() {
+  for _ in $(seq 300); do
+    import -window root -depth 8 -crop 1x1+200+200 txt:- 2>/dev/null | grep -qi "#3A6EA5" &&
+      return 0
+    sleep 0.1
+  done
+  echo "on_xvfb.sh: $desktop shows no plain backdrop" >&2
+  return 1
+}
+if [ "$desktop" = cinnamon ]; then
+  gsettings set org.cinnamon startup-animation false
+  gsettings set org.cinnamon.desktop.interface enable-animations false
+  gsettings set org.cinnamon.desktop.background picture-options none
+  gsettings set org.cinnamon.desktop.background color-shading-type solid
+  gsettings set org.cinnamon.desktop.background primary-color "#3a6ea5"
+  cinnamon --replace >"$E2E_DESKTOP_LOG" 2>&1 &
+  pids+=($!)
+  # Up once its shell answers on the bus.
+  for _ in $(seq 600); do
+    gdbus call --session --dest org.Cinnamon --object-path /org/Cinnamon \
+      --method org.Cinnamon.Eval 1 2>/dev/null | grep -q true && break
+    sleep 0.1
+  done
+  wait_for_strut
+  wait_for_backdrop
+fi
+if [ "$desktop" = kde ]; then
+  kwin_x11 --replace >"$E2E_DESKTOP_LOG" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 600); do
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+      --method org.kde.kwin.Scripting.isScriptLoaded none >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  plasmashell >"$work/plasmashell.log" 2>&1 &
+  pids+=($!)
+  wait_for_strut
+  for _ in $(seq 100); do
+    gdbus call --session --dest org.kde.plasmashell --object-path /PlasmaShell \
+      --method org.kde.PlasmaShell.evaluateScript 'desktops().forEach(function (d) {
+        d.wallpaperPlugin = "org.kde.color";
+        d.currentConfigGroup = ["Wallpaper", "org.kde.color", "General"];
+        d.writeConfig("Color", "58,110,165"); })' >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  wait_for_backdrop
 fi
 
 stop_wine

@@ -221,6 +221,11 @@ std::vector<XWindow> XClient::ClientList() const {
   return std::vector<XWindow>(p.Longs(), p.Longs() + p.count);
 }
 
+bool XClient::OfProcess(XWindow w, long pid) const {
+  const auto owner = Cardinals(w, "_NET_WM_PID");
+  return !owner.empty() && owner.front() == pid;
+}
+
 std::vector<std::string> XClient::AtomList(XWindow w, const char* property) const {
   const Property p = Read(w, property, XA_ATOM);
   std::vector<std::string> out;

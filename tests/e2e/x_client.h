@@ -56,6 +56,9 @@ class XClient {
   std::vector<std::string> AtomList(XWindow w, const char* property) const;
   XWindow TransientFor(XWindow w) const;  // WM_TRANSIENT_FOR: the window it belongs to, or 0
   std::vector<long> Cardinals(XWindow w, const char* property) const;
+  // Whether the window says it belongs to the process (_NET_WM_PID), as Qt's windows all do
+  // and a desktop's shadows and helper windows (KWin's) do not.
+  bool OfProcess(XWindow w, long pid) const;
   // WM_NORMAL_HINTS: the smallest and largest size the window allows, when it says so.
   std::optional<std::pair<Rect, Rect>> SizeLimits(XWindow w) const;
 
