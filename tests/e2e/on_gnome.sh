@@ -11,6 +11,8 @@
 #   E2E_APP_POINT      a point inside the terminal, E2E_APP_INPUT the file of what it was typed
 #   on_gnome.sh --xdisplay-shim LIB [--shots DIR] -- command...
 set -euo pipefail
+# shellcheck source=tests/e2e/session_user.sh
+. "$(dirname "$0")/session_user.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 user=taskmole-gnome
 shim=
@@ -24,17 +26,8 @@ while [ $# -gt 0 ]; do
 done
 [ "$(id -u)" = 0 ] || { echo "on_gnome.sh runs as root: it starts the shell as a user of its own" >&2; exit 1; }
 [ -f "$shim" ] || { echo "on_gnome.sh needs --xdisplay-shim LIB (the build's taskmole_xdisplay_shim)" >&2; exit 1; }
-for tool in gnome-shell Xwayland foot dbus-daemon /usr/bin/python3 xhost setpriv setsid flock socat; do
-  command -v "$tool" >/dev/null || { echo "on_gnome.sh needs $tool" >&2; exit 1; }
-done
-# Several runs may start at once: one makes the user, the others wait for it.
-exec 8>/tmp/taskmole-gnome-user.lock
-flock 8
-id "$user" >/dev/null 2>&1 ||
-  useradd --system --user-group --no-create-home --home-dir /nonexistent \
-    --shell /usr/sbin/nologin "$user"
-flock -u 8
-exec 8>&-
+need on_gnome.sh gnome-shell Xwayland foot dbus-daemon /usr/bin/python3 xhost setpriv setsid flock socat
+session_user "$user"
 
 work="$(mktemp -d /tmp/taskmole-gnome-XXXXXX)"
 chmod 755 "$work"

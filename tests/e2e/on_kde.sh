@@ -13,6 +13,8 @@
 # taskmole_x_display.
 #   on_kde.sh --tools TOOLS [--shots DIR] -- command...
 set -euo pipefail
+# shellcheck source=tests/e2e/session_user.sh
+. "$(dirname "$0")/session_user.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 user=taskmole-kde
 tools=
@@ -25,22 +27,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$(id -u)" = 0 ] || { echo "on_kde.sh runs as root: it starts KWin as a user of its own" >&2; exit 1; }
-for tool in kwin_wayland plasmashell gnome-terminal dbus-daemon dbus-send xhost xprop setpriv socat; do
-  command -v "$tool" >/dev/null || { echo "on_kde.sh needs $tool" >&2; exit 1; }
-done
+need on_kde.sh kwin_wayland plasmashell gnome-terminal dbus-daemon dbus-send xhost xprop setpriv socat
 kamd=/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
 [ -x "$kamd" ] || kamd="$(command -v kactivitymanagerd || true)"
 [ -x "$kamd" ] || { echo "on_kde.sh needs kactivitymanagerd" >&2; exit 1; }
 for tool in taskmole_fake_input taskmole_kwin_grab taskmole_x_display; do
   [ -x "$tools/$tool" ] || { echo "on_kde.sh: no $tool in '$tools' (--tools)" >&2; exit 1; }
 done
-# Several runs may start at once: one makes the user, the others wait for it.
-exec 8>/tmp/taskmole-kde-user.lock
-flock 8
-id "$user" >/dev/null 2>&1 ||
-  useradd --system --user-group --no-create-home --home-dir /nonexistent \
-    --shell /usr/sbin/nologin "$user"
-flock -u 8
+session_user "$user"
 
 work="$(mktemp -d /tmp/taskmole-kde-XXXXXX)"
 chmod 755 "$work"

@@ -8,6 +8,8 @@
 # hands such keys to its X clients whatever the compositor's focus, so they prove nothing of it.
 #   on_sway.sh [--xtest-keys] [--shots DIR] -- command...
 set -euo pipefail
+# shellcheck source=tests/e2e/session_user.sh
+. "$(dirname "$0")/session_user.sh"
 user=taskmole-sway
 keys=wayland
 while [ $# -gt 0 ]; do
@@ -19,16 +21,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$(id -u)" = 0 ] || { echo "on_sway.sh runs as root: it starts sway as a user of its own" >&2; exit 1; }
-for tool in sway Xwayland grim wtype xhost xmodmap; do
-  command -v "$tool" >/dev/null || { echo "on_sway.sh needs $tool" >&2; exit 1; }
-done
-# Several runs may start at once: one makes the user, the others wait for it.
-exec 8>/tmp/taskmole-sway-user.lock
-flock 8
-id "$user" >/dev/null 2>&1 ||
-  useradd --system --user-group --no-create-home --home-dir /nonexistent \
-    --shell /usr/sbin/nologin "$user"
-flock -u 8
+need on_sway.sh sway Xwayland grim wtype xhost xmodmap
+session_user "$user"
 
 work="$(mktemp -d /tmp/taskmole-sway-XXXXXX)"
 chmod 755 "$work"
