@@ -94,12 +94,8 @@ TEST_F(Citizen, NoTaskWithTheDialogOrTheBox) {
 
   ASSERT_TRUE(AtPrompt());
   ASSERT_NO_FATAL_FAILURE(StartRound());
-  const Round round = PlayRound(0);
-  ASSERT_EQ(round.positions.size(), 25u);
-  ASSERT_TRUE(WaitForTrace("box\ttaskmole\tモグラに笑われますぞ！", 3000));
-  const XWindow box = WaitForWindow("taskmole", 3000);
-  ASSERT_NE(box, 0u);
-  ASSERT_TRUE(WaitForBoxText(box));
+  XWindow box = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayToTheResultBox(&box));
   ASSERT_NO_FATAL_FAILURE(ExpectListsHoldOnlyTheTerminal("with the result box open"));
   ASSERT_NO_FATAL_FAILURE(CloseResultBox());
   ASSERT_NO_FATAL_FAILURE(ExpectListsHoldOnlyTheTerminal("after the result box"));

@@ -112,12 +112,8 @@ TEST_F(Dialogs, VersionDialogComesBackWhenMinimisedAndKeysReachTheGameAfterIt) {
 TEST_F(Dialogs, ResultBoxComesBackWhenMinimisedAndKeysReachTheGameAfterIt) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   ASSERT_NO_FATAL_FAILURE(StartRound());
-  const Round round = PlayRound(0);
-  ASSERT_EQ(round.positions.size(), 25u);
-  ASSERT_TRUE(WaitForTrace("box\ttaskmole\tモグラに笑われますぞ！", 3000));
-  const XWindow box = WaitForWindow("taskmole", 3000);
-  ASSERT_NE(box, 0u);
-  ASSERT_TRUE(WaitForBoxText(box));
+  XWindow box = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayToTheResultBox(&box));
   if (Managed(box)) {
     ASSERT_NO_FATAL_FAILURE(ExpectOnlyMoveAndClose(box, "result box"));
     ASSERT_NO_FATAL_FAILURE(ExpectBackAfterIconify(box, "result box"));

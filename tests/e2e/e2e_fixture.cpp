@@ -240,6 +240,15 @@ void E2eTest::StartRound(unsigned long enter) {
   FAIL() << "Enter started no round";
 }
 
+void E2eTest::PlayToTheResultBox(XWindow* box) {
+  const Round round = PlayRound(0);
+  ASSERT_EQ(round.positions.size(), 25u);
+  ASSERT_TRUE(WaitForTrace("box\ttaskmole\tモグラに笑われますぞ！", 3000));
+  *box = WaitForWindow("taskmole", 3000);
+  ASSERT_NE(*box, 0u);
+  ASSERT_TRUE(WaitForBoxText(*box));
+}
+
 void E2eTest::CloseResultBox() {
   XWindow box = 0;
   ASSERT_TRUE(WaitFor(

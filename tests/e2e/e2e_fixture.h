@@ -96,6 +96,8 @@ class E2eTest : public ::testing::Test {
   void StartRound(unsigned long enter = 0xff0d /* Return */);
   // Enter on the result box until it closes; the prompt is back.
   void CloseResultBox();
+  // Plays the round that StartRound began with no hit, until the result box shows its text.
+  void PlayToTheResultBox(XWindow* box);
   // Plays the round that is running; hits the first `hits` moles while they rise.
   Round PlayRound(int hits, Presses presses = Presses::UntilHit);
   void Shot(const std::string& name);
