@@ -542,6 +542,14 @@ bool E2eTest::TryChoose(int downs) {
         TapUntil(XK_Down, [&] { return !x_.Viewable(*menu) || x_.Grab(m) != before; });
     if (!answered || !x_.Viewable(*menu)) return false;
   }
+  const int row = LitRow(*menu, unlit);
+  if (row < 0) return false;
+  x_.Click(1, m.left + (m.right - m.left) / 2, row);
+  return true;
+}
+
+int E2eTest::LitRow(XWindow menu, const QImage& unlit) {
+  const Rect m = x_.Geometry(menu);
   const QImage lit = x_.Grab(m);
   int top = -1, bottom = -1;
   for (int y = 0; y < lit.height(); ++y) {
@@ -551,9 +559,7 @@ bool E2eTest::TryChoose(int downs) {
     if (changed && top < 0) top = y;
     if (changed) bottom = y;
   }
-  if (top < 0) return false;
-  x_.Click(1, m.left + (m.right - m.left) / 2, m.top + (top + bottom) / 2);
-  return true;
+  return top < 0 ? -1 : m.top + (top + bottom) / 2;
 }
 
 Rect E2eTest::ClientArea(XWindow dialog, int width, int height) {

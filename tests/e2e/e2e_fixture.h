@@ -123,6 +123,9 @@ class E2eTest : public ::testing::Test {
   // reads the keyboard as a whole).
   void Choose(int downs);
   bool TryChoose(int downs);  // false when the menu went away first
+  // The middle of the menu's rows that differ from how it looked unlit, in screen pixels; -1
+  // when none does.
+  int LitRow(XWindow menu, const QImage& unlit);
   XWindow OpenVersionDialog();
   // Where a dialog's client area of this size is on the screen.
   Rect ClientArea(XWindow dialog, int width, int height);

@@ -30,22 +30,6 @@ class Scores : public E2eTest {
   }
 };
 
-// The rows of the menu that light up when `downs` Down keys have been typed in it, from nothing
-// lit; the middle row, in screen pixels, or -1.
-int LitRow(XClient& x, XWindow menu, const QImage& unlit) {
-  const Rect m = x.Geometry(menu);
-  const QImage lit = x.Grab(m);
-  int top = -1, bottom = -1;
-  for (int y = 0; y < lit.height(); ++y) {
-    bool changed = false;
-    for (int i = 0; i < lit.width() && !changed; ++i)
-      changed = lit.pixel(i, y) != unlit.pixel(i, y);
-    if (changed && top < 0) top = y;
-    if (changed) bottom = y;
-  }
-  return top < 0 ? -1 : m.top + (top + bottom) / 2;
-}
-
 TEST_F(Scores, HighScoresClosedAtOnceWhileAnotherCopyHoldsTheLockLeaveTheGameAlive) {
   game_.WriteIni(kTable);
   // Another copy, in the middle of a save, as `flock taskmole.ini.lock sleep 10` would be.
@@ -78,7 +62,7 @@ TEST_F(Scores, HighScoresClosedAtOnceWhileAnotherCopyHoldsTheLockLeaveTheGameAli
     const QImage unlit = x_.Grab(x_.Geometry(menu));
     for (int i = 0; i < 3; ++i)
       ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
-    const int quitRow = LitRow(x_, menu, unlit);
+    const int quitRow = LitRow(menu, unlit);
     ASSERT_GE(quitRow, 0) << "終了 did not light up";
     for (int i = 0; i < 2; ++i)
       ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Up));
