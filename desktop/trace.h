@@ -1,6 +1,7 @@
 #pragma once
-// With TASKMOLE_TRACE naming a file, the front ends log each menu and box the player sees there,
-// one line each, so that an end-to-end test can read texts that are only pixels on the screen.
+// With TASKMOLE_TRACE naming a file, each menu and box the player sees is logged there, and each
+// menu item chosen, one line each, so that an end-to-end test can read texts that are only
+// pixels on the screen.
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,7 @@ void Trace(std::string_view kind, std::string_view text);
 bool Tracing();
 // The captions of a menu's items, joined by " | "; a separator reads "-".
 std::string Captions(const MenuItem& menu);
+// The caption of the leaf whose command is `id`, searched through the submenus; "" if none.
+std::string CaptionOf(const MenuItem& menu, int id);
 
 }  // namespace desktop

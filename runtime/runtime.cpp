@@ -40,10 +40,12 @@ int PopupMenu(WindowId owner, MenuItem& root,
               const std::function<void(MenuItem& submenu)>& aboutToOpen) {
   Trace("menu", Captions(root));
   ModalKeyScope keys;
-  return Sys().PopupMenu(owner, root, [&aboutToOpen](MenuItem& submenu) {
+  const int chosen = Sys().PopupMenu(owner, root, [&aboutToOpen](MenuItem& submenu) {
     aboutToOpen(submenu);
     Trace("submenu", Captions(submenu));
   });
+  if (chosen != 0 && Tracing()) Trace("chose", CaptionOf(root, chosen));
+  return chosen;
 }
 void End() {
   Sys().EndProcess();

@@ -544,8 +544,10 @@ bool E2eTest::TryChoose(int downs) {
   }
   const int row = LitRow(*menu, unlit);
   if (row < 0) return false;
+  // A menu that closes by itself just before the click lets the click fall on the game.
+  const int chosen = CountTrace("chose\t");
   x_.Click(1, m.left + (m.right - m.left) / 2, row);
-  return true;
+  return WaitFor([&] { return CountTrace("chose\t") > chosen; }, 3000);
 }
 
 int E2eTest::LitRow(XWindow menu, const QImage& unlit) {
