@@ -34,6 +34,11 @@ chmod 755 "$work"
 run="$work/run" io="$work/io" home="$work/home"
 mkdir "$run" "$io" "$home" "$work/root-run"
 chmod 700 "$run" "$work/root-run"
+# The shell and the input daemon run as the tests' user, who may not read the build's or the
+# sources' folder (a clone under /root): they get copies.
+install -m 644 "$shim" "$work/xdisplay_shim.so"
+shim="$work/xdisplay_shim.so"
+install -m 644 "$here/gnome/input_daemon.py" "$work/input_daemon.py"
 # Every wait below is bounded; E2E_TIME_SCALE stretches the bounds for slow builds.
 scale="${E2E_TIME_SCALE:-1}"
 tenths() { awk -v s="$1" -v k="$scale" 'BEGIN { printf "%d", s * 10 * (k > 0 ? k : 1) }'; }
@@ -193,7 +198,7 @@ focused_on_foot() { probe focus | grep -q "	taskmole-foot\$"; }
 wait_for 60 "foot to have the keyboard" focused_on_foot
 wait_for 30 "foot's reader" test -e "$app_input"
 
-"${as_user[@]}" /usr/bin/python3 "$here/gnome/input_daemon.py" "$io/input" "$io/grab" \
+"${as_user[@]}" /usr/bin/python3 "$work/input_daemon.py" "$io/input" "$io/grab" \
   "$io/input.log" \
   >"$work/input-daemon.log" 2>&1 &
 pids+=($!)
