@@ -130,11 +130,12 @@ EOF
 done
 chown -R "$user:" "$run" "$io" "$home"
 session_bus="unix:path=$io/session-bus"
-# A command as the user, in a session of its own (so that its children go with it): run in
-# place, it keeps its process id, which $! then names. It is killed if this script is, before
+# A command as the user, in the run's folder (the user may not read the caller's) and a session
+# of its own (so that its children go with it): run in place, it keeps its process id, which $!
+# then names. It is killed if this script is, before
 # it could clean up.
 as_user=(setsid -w setpriv --reuid="$user" --regid="$user" --init-groups --pdeathsig KILL
-  env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$run"
+  env -i -C "$work" PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$run"
   XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
   GSETTINGS_BACKEND=keyfile DBUS_SESSION_BUS_ADDRESS="$session_bus"
   DBUS_SYSTEM_BUS_ADDRESS="unix:path=$io/system-bus")
