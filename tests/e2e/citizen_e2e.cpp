@@ -30,7 +30,16 @@ class Citizen : public E2eTest {
     return Rect{h.left + 262, h.top + 150, h.left + 762, h.top + 450};
   }
 
-  // The terminal is up once the window manager manages it and it shows.
+  void ClickInto(const Terminal& t) {
+    const Rect r = x_.Geometry(t.Window());
+    x_.Click(1, r.left + 40, r.top + 40);
+  }
+
+  bool FocusIn(XWindow w) { return x_.Focus() == w; }
+
+  // The terminal is up once the window manager manages it and it shows; and clicked, it has
+  // the focus before the game opens a menu: muffin may focus a window it has just mapped a
+  // while later, and a menu open by then closed on it.
   void WaitForTerminal(const Terminal& t) {
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -39,14 +48,10 @@ class Citizen : public E2eTest {
         },
         10000))
         << "the terminal is not managed";
+    ClickInto(t);
+    ASSERT_TRUE(WaitFor([&] { return FocusIn(t.Window()); }, 5000))
+        << "a click did not focus the new terminal (" << FocusName() << ")";
   }
-
-  void ClickInto(const Terminal& t) {
-    const Rect r = x_.Geometry(t.Window());
-    x_.Click(1, r.left + 40, r.top + 40);
-  }
-
-  bool FocusIn(XWindow w) { return x_.Focus() == w; }
 
   // The desktop's lists hold the terminal and nothing of the game. Where the harness cannot
   // ask the desktop (Openbox, MATE), only the focus is checked.
