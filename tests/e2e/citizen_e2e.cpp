@@ -37,9 +37,10 @@ class Citizen : public E2eTest {
 
   bool FocusIn(XWindow w) { return x_.Focus() == w; }
 
-  // The terminal is up once the window manager manages it and it shows; and clicked, it has
-  // the focus before the game opens a menu: muffin may focus a window it has just mapped a
-  // while later, and a menu open by then closed on it.
+  // The terminal is up once the window manager manages it and it shows. Then it is clicked,
+  // and the focus goes back to the game, as the player left it: Cinnamon may hand the focus to
+  // a window it mapped without it a while later (a menu open by then closed on it), and a
+  // window once clicked gets no such late focus.
   void WaitForTerminal(const Terminal& t) {
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -51,6 +52,16 @@ class Citizen : public E2eTest {
     ClickInto(t);
     ASSERT_TRUE(WaitFor([&] { return FocusIn(t.Window()); }, 5000))
         << "a click did not focus the new terminal (" << FocusName() << ")";
+    ASSERT_NO_FATAL_FAILURE(FocusTheGame("with the terminal new"));
+  }
+
+  // The focus on the game's window, as when the game took it.
+  void FocusTheGame(const std::string& when) {
+    const auto game = x_.FindOne("frmMain");
+    ASSERT_TRUE(game.has_value()) << "no game window " << when;
+    x_.GiveFocus(*game);
+    ASSERT_TRUE(WaitFor([&] { return FocusIn(*game); }, 5000))
+        << "the focus did not go to the game " << when << " (" << FocusName() << ")";
   }
 
   // The desktop's lists hold the terminal and nothing of the game. Where the harness cannot
@@ -119,12 +130,7 @@ class Citizen : public E2eTest {
       // The scenario's own pauses: the player comes back after the game's short watch over the
       // focus has ended.
       std::this_thread::sleep_until(closed + std::chrono::seconds(s));
-      const auto game = x_.FindOne("frmMain");
-      ASSERT_TRUE(game.has_value()) << "no game window " << s << " s after " << after;
-      x_.GiveFocus(*game);
-      ASSERT_TRUE(WaitFor([&] { return FocusIn(*game); }, 5000))
-          << "the focus did not go to the game " << s << " s after " << after << " (" << FocusName()
-          << ")";
+      ASSERT_NO_FATAL_FAILURE(FocusTheGame(std::to_string(s) + " s after " + after));
       ClickInto(t);
       ASSERT_TRUE(WaitFor([&] { return FocusIn(t.Window()); }, 5000))
           << "a click did not focus the terminal " << s << " s after " << after << " ("
