@@ -24,6 +24,7 @@ for need in "$@"; do
     test) packages+=(clang-format xvfb x11-utils x11-xserver-utils x11-xkb-utils
                      openbox tint2 xfwm4 xfce4-panel dbus-x11
                      cinnamon kwin-x11 plasma-workspace libglib2.0-bin imagemagick
+                     marco mate-panel
                      desktop-file-utils valgrind lintian devscripts appstream
                      sway xwayland grim wtype
                      gnome-shell mutter foot python3-gi gir1.2-glib-2.0 socat

@@ -55,6 +55,28 @@ QtDesktop::QtDesktop() {
   } else {
     owner_ = std::make_unique<KeyboardWindow>(display_, KeyboardWindow::Role::OwnerOnly);
   }
+  pressWatch_ = std::make_unique<PressWatch>(
+      display_, [this](unsigned long window) { PressedWhileWaiting(window); });
+}
+
+void QtDesktop::WaitOn(QWidget* modal) {
+  waitingOn_ = modal;
+  if (modal != nullptr) QObject::disconnect(focusWatch_);
+}
+
+void QtDesktop::PressedWhileWaiting(unsigned long window) {
+  if (waitingOn_ == nullptr || !waitingOn_->isVisible()) return;
+  const QWidget* pressed = QWidget::find(window);
+  const auto* top =
+      pressed != nullptr ? dynamic_cast<const NativeWindow*>(pressed->window()) : nullptr;
+  if (top == nullptr || top->Style() != WindowStyle::Borderless) return;
+  // Once Qt has read the press: the window manager weighs an activation by the time of the
+  // player's last action, and the request carries the time of the last event Qt read.
+  QTimer::singleShot(0, waitingOn_, [modal = waitingOn_] {
+    if (modal == nullptr || !modal->isVisible()) return;
+    modal->raise();
+    modal->activateWindow();
+  });
 }
 
 void QtDesktop::OwnerUp() {
@@ -250,10 +272,12 @@ void QtDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOpen
   if (NativeWindow* win = Find(dialog)) {
     if (before == win) before = nullptr;
     KeepReachable(*win);
+    WaitOn(win);
   }
   while (stillOpen()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
+  WaitOn(nullptr);
   GiveKeysBack(before);
 }
 

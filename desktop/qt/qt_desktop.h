@@ -12,6 +12,7 @@
 #include "desktop/platform.h"
 #include "desktop/qt/key_state.h"
 #include "desktop/qt/keyboard_window.h"
+#include "desktop/qt/press_watch.h"
 #include "desktop/qt/work_area.h"
 
 using Display = struct _XDisplay;
@@ -73,6 +74,12 @@ class QtDesktop final : public Platform {
   bool OnXWayland() const;
   // A dialog or box the game waits on is shown again when a window manager minimises it.
   static void KeepReachable(QWidget& modal);
+  // While the game waits on a dialog or box: a player who switched away from it finds it in no
+  // task list or Alt-Tab, and comes back to it by clicking a window of the game.
+  // The watch over the focus that the menu which opened it left ends as it shows: the focus
+  // then belongs to the dialog or box, never behind it.
+  void WaitOn(QWidget* modal);
+  void PressedWhileWaiting(unsigned long window);
   // Where the keyboard goes back to once a menu, box or dialog is gone: the game window that
   // had it, else one the game shows.
   void GiveKeysBack(const QPointer<QWidget>& before);
@@ -101,6 +108,8 @@ class QtDesktop final : public Platform {
   QMetaObject::Connection focusWatch_;
   std::unique_ptr<KeyboardWindow> keyboard_;  // under XWayland only
   std::unique_ptr<KeyboardWindow> owner_;     // on X11 only
+  QPointer<QWidget> waitingOn_;               // the dialog or box open, if any
+  std::unique_ptr<PressWatch> pressWatch_;
   bool noKeysNoticeArmed_ = false;
   std::map<WindowId, QPointer<QWidget>> windows_;  // buttons included
   std::vector<QPointer<QWidget>> retired_;

@@ -200,7 +200,9 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   KeepReachable(box);
   const QPointer<QWidget> before = QApplication::activeWindow();
   OwnerUp();
+  WaitOn(&box);
   box.exec();
+  WaitOn(nullptr);
   GiveKeysBack(before);
 }
 

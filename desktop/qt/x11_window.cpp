@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XI2.h>
 #include <X11/extensions/shape.h>
 #include <xcb/xcb.h>
 
@@ -86,6 +87,33 @@ void TrustConfigurePosition(void* xcbEvent) {
   auto* event = static_cast<xcb_generic_event_t*>(xcbEvent);
   constexpr std::uint8_t kSent = 0x80;
   if ((event->response_type & ~kSent) == XCB_CONFIGURE_NOTIFY) event->response_type |= kSent;
+}
+
+int XInputOpcode(Display* display) {
+  int opcode = 0, event = 0, error = 0;
+  return XQueryExtension(display, "XInputExtension", &opcode, &event, &error) != 0 ? opcode : 0;
+}
+
+unsigned long PressedWindow(const void* xcbEvent, int xinputOpcode) {
+  constexpr std::uint8_t kSent = 0x80;
+  const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
+  const std::uint8_t type = event->response_type & ~kSent;
+  if (type == XCB_BUTTON_PRESS)
+    return static_cast<const xcb_button_press_event_t*>(xcbEvent)->event;
+  if (type != XCB_GE_GENERIC || xinputOpcode == 0) return 0;
+  // The head of an XInput2 device event as it comes on the wire (xXIDeviceEvent): all in its
+  // first 32 bytes, which xcb leaves where they were.
+  struct DeviceEventHead {
+    std::uint8_t type, extension;
+    std::uint16_t sequence;
+    std::uint32_t length;
+    std::uint16_t evtype, deviceid;
+    std::uint32_t time, detail, root, event;
+  };
+  static_assert(sizeof(DeviceEventHead) == 28);
+  const auto* head = static_cast<const DeviceEventHead*>(xcbEvent);
+  if (head->extension != xinputOpcode || head->evtype != XI_ButtonPress) return 0;
+  return head->event;
 }
 
 void Flush(Display* display) {

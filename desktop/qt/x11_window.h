@@ -52,6 +52,12 @@ bool Composited(Display* display);
 // right: marked as sent by a client, which Qt takes at its word. Other events pass unchanged.
 void TrustConfigurePosition(void* xcbEvent);
 
+// XInput2's major opcode on the server, 0 without it.
+int XInputOpcode(Display* display);
+// The window a button press went to, core or XInput2 (which Qt 6 asks for); 0 for any other
+// event.
+unsigned long PressedWindow(const void* xcbEvent, int xinputOpcode);
+
 // Sends what is queued on the connection.
 void Flush(Display* display);
 

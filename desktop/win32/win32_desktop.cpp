@@ -37,8 +37,18 @@ DelayFn WineDelay() {
 
 Win32Desktop::Win32Desktop(HINSTANCE instance) : instance_(instance) {
   NativeWindow::RegisterClass(instance_);
-  owner_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"taskmole", WS_POPUP, 0, 0, 0, 0, nullptr,
-                           nullptr, instance_, nullptr);
+  // Shown, one pixel with an empty outline, so nothing of it is drawn and no click lands on it:
+  // under a Wine whose window manager controls the windows, each form names the owner's X
+  // window as the one it belongs to, and mutter keeps such a form out of Alt-Tab only when that
+  // window is mapped and managed (a pop-up with a system menu is). It never takes the keyboard:
+  // a window manager that focused it would make it the foreground window, which the box would
+  // then not belong to. Named apart from the box, which has the program's name.
+  owner_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"taskmole forms",
+                           WS_POPUP | WS_SYSMENU, 0, 0, 1, 1, nullptr, nullptr, instance_, nullptr);
+  if (owner_ != nullptr) {
+    SetWindowRgn(owner_, CreateRectRgn(0, 0, 0, 0), FALSE);  // the window owns the region now
+    ShowWindow(owner_, SW_SHOWNOACTIVATE);
+  }
   // The default timer resolution makes Sleep(20) last 31 ms; a pass must last 20.
   timerRaised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
   LARGE_INTEGER hz{};

@@ -1,9 +1,13 @@
 // A desktop toy as a good citizen of the desktop: nothing of it in the task list or Alt-Tab
-// (asked of the desktop itself), and a window the player clicks into later keeps the keyboard.
+// (asked of the desktop itself, where the harness knows how), a box the player switched away
+// from comes back with a click on the game, and a window the player clicks into later keeps
+// the keyboard.
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/desktop_lists.h"
 #include "tests/e2e/e2e_fixture.h"
@@ -12,27 +16,18 @@
 namespace e2e {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 class Citizen : public E2eTest {
  protected:
   void SetUp() override {
     E2eTest::SetUp();
-    if (!DesktopToAsk()) GTEST_SKIP() << "no desktop to ask (on_xvfb.sh --cinnamon or --kde)";
+    if (x_.WindowManager().empty()) GTEST_SKIP() << "no window manager to switch windows";
   }
 
   Rect TerminalPlace() const {
     const Rect h = Home();
     return Rect{h.left + 262, h.top + 150, h.left + 762, h.top + 450};
-  }
-
-  // The terminal is up once the window manager manages it and it shows.
-  void WaitForTerminal(const Terminal& t) {
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          const auto c = x_.ClientList();
-          return x_.Viewable(t.Window()) && std::find(c.begin(), c.end(), t.Window()) != c.end();
-        },
-        10000))
-        << "the terminal is not managed";
   }
 
   void ClickInto(const Terminal& t) {
@@ -42,8 +37,37 @@ class Citizen : public E2eTest {
 
   bool FocusIn(XWindow w) { return x_.Focus() == w; }
 
-  // The desktop's lists hold the terminal and nothing of the game.
+  // The terminal is up once the window manager manages it and it shows. Then it is clicked,
+  // and the focus goes back to the game, as the player left it: Cinnamon may hand the focus to
+  // a window it mapped without it a while later (a menu open by then closed on it), and a
+  // window once clicked gets no such late focus.
+  void WaitForTerminal(const Terminal& t) {
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const auto c = x_.ClientList();
+          return x_.Viewable(t.Window()) && std::find(c.begin(), c.end(), t.Window()) != c.end();
+        },
+        10000))
+        << "the terminal is not managed";
+    ClickInto(t);
+    ASSERT_TRUE(WaitFor([&] { return FocusIn(t.Window()); }, 5000))
+        << "a click did not focus the new terminal (" << FocusName() << ")";
+    ASSERT_NO_FATAL_FAILURE(FocusTheGame("with the terminal new"));
+  }
+
+  // The focus on the game's window, as when the game took it.
+  void FocusTheGame(const std::string& when) {
+    const auto game = x_.FindOne("frmMain");
+    ASSERT_TRUE(game.has_value()) << "no game window " << when;
+    x_.GiveFocus(*game);
+    ASSERT_TRUE(WaitFor([&] { return FocusIn(*game); }, 5000))
+        << "the focus did not go to the game " << when << " (" << FocusName() << ")";
+  }
+
+  // The desktop's lists hold the terminal and nothing of the game. Where the harness cannot
+  // ask the desktop (Openbox, MATE), only the focus is checked.
   void ExpectListsHoldOnlyTheTerminal(const char* when) {
+    if (!DesktopToAsk()) return;
     std::optional<DesktopLists> lists;
     const auto has = [](const std::vector<std::string>& v, const std::string& s) {
       return std::find(v.begin(), v.end(), s) != v.end();
@@ -65,21 +89,60 @@ class Citizen : public E2eTest {
       EXPECT_EQ(t, kTerminal) << "Alt-Tab holds the game's \"" << t << "\" " << when;
   }
 
-  // Clicked into a while after the game's menu or dialog closed, the terminal keeps the focus.
-  void ExpectTerminalKeepsFocus(const Terminal& t, const char* after) {
-    // The scenario's own pause: the player comes back to the terminal after the game's short
-    // watch over the focus has ended.
-    SleepMs(3000);
+  // Whether the dialog or box stands above the terminal in the window manager's stack.
+  bool Above(XWindow modal, const Terminal& t) {
+    const auto stack = x_.Children(x_.Root());
+    const auto m = std::find(stack.begin(), stack.end(), x_.TopLevel(modal));
+    const auto o = std::find(stack.begin(), stack.end(), x_.TopLevel(t.Window()));
+    return m != stack.end() && o != stack.end() && m > o;
+  }
+
+  // Switched away from as Alt-Tab does, out of Alt-Tab itself, the dialog or box is back on
+  // top with the keyboard once the player clicks a window of the game; Enter then closes it.
+  void ExpectBackOnAClickAndClosedByEnter(const Terminal& t, XWindow modal, const char* what) {
+    t.Activate();
+    ASSERT_TRUE(WaitFor([&] { return FocusIn(t.Window()) && !Above(modal, t); }, 5000))
+        << "Alt-Tab did not bring the terminal over the " << what << " (" << FocusName() << ")";
+    const auto mole = x_.FindOne("frmMain");
+    ASSERT_TRUE(mole.has_value());
+    const Rect r = x_.Geometry(*mole);
+    const std::vector<Rect> shape = x_.Shape(*mole);
+    ASSERT_FALSE(shape.empty());
+    const Rect& piece = *std::max_element(shape.begin(), shape.end(), [](auto& a, auto& b) {
+      return (a.right - a.left) * (a.bottom - a.top) < (b.right - b.left) * (b.bottom - b.top);
+    });
+    x_.Click(1, r.left + (piece.left + piece.right) / 2, r.top + (piece.top + piece.bottom) / 2);
+    EXPECT_TRUE(WaitFor([&] { return Above(modal, t) && FocusIn(modal); }, 5000))
+        << "the " << what << " did not come back on a click on the game (" << FocusName() << ")";
+    Shot(std::string("citizen-back-") + (what[0] == 'v' ? "dialog" : "box"));
+    x_.Tap(0xff0d /* Return */, 30);
+    EXPECT_TRUE(WaitFor([&] { return !x_.Viewable(modal); }, 3000))
+        << "the " << what << " back on top did not take Enter (" << FocusName() << ")";
+  }
+
+  // From the moment the game's menu, dialog or box closed: the terminal clicked at once, which
+  // the game may undo once; then 3 s, 10 s and 30 s later, each time with the focus on the
+  // game again first (as when the game took it), the terminal clicked keeps the keyboard.
+  void ExpectTerminalKeepsFocusLater(const Terminal& t, Clock::time_point closed,
+                                     const char* after) {
     ClickInto(t);
-    ASSERT_TRUE(WaitFor([&] { return FocusIn(t.Window()); }, 5000))
-        << "a click did not focus the terminal (" << FocusName() << ")";
-    EXPECT_FALSE(WaitFor([&] { return !FocusIn(t.Window()); }, 3000))
-        << "the game took the focus from the terminal clicked 3 s after " << after << " ("
-        << FocusName() << ")";
+    for (const int s : {3, 10, 30}) {
+      // The scenario's own pauses: the player comes back after the game's short watch over the
+      // focus has ended.
+      std::this_thread::sleep_until(closed + std::chrono::seconds(s));
+      ASSERT_NO_FATAL_FAILURE(FocusTheGame(std::to_string(s) + " s after " + after));
+      ClickInto(t);
+      ASSERT_TRUE(WaitFor([&] { return FocusIn(t.Window()); }, 5000))
+          << "a click did not focus the terminal " << s << " s after " << after << " ("
+          << FocusName() << ")";
+      EXPECT_FALSE(WaitFor([&] { return !FocusIn(t.Window()); }, 3000))
+          << "the game took the focus from the terminal clicked " << s << " s after " << after
+          << " (" << FocusName() << ")";
+    }
   }
 };
 
-TEST_F(Citizen, NoTaskWithTheDialogOrTheBox) {
+TEST_F(Citizen, NoTaskAndTheBoxComesBackOnAClick) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   Terminal terminal(TerminalPlace());
   ASSERT_NO_FATAL_FAILURE(WaitForTerminal(terminal));
@@ -89,7 +152,7 @@ TEST_F(Citizen, NoTaskWithTheDialogOrTheBox) {
   ASSERT_NE(dialog, 0u);
   ASSERT_TRUE(WaitForDrawn(dialog));
   ASSERT_NO_FATAL_FAILURE(ExpectListsHoldOnlyTheTerminal("with the version dialog open"));
-  x_.RequestClose(dialog);
+  ASSERT_NO_FATAL_FAILURE(ExpectBackOnAClickAndClosedByEnter(terminal, dialog, "version dialog"));
   ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000));
 
   ASSERT_TRUE(AtPrompt());
@@ -97,8 +160,11 @@ TEST_F(Citizen, NoTaskWithTheDialogOrTheBox) {
   XWindow box = 0;
   ASSERT_NO_FATAL_FAILURE(PlayToTheResultBox(&box));
   ASSERT_NO_FATAL_FAILURE(ExpectListsHoldOnlyTheTerminal("with the result box open"));
-  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+  ASSERT_NO_FATAL_FAILURE(ExpectBackOnAClickAndClosedByEnter(terminal, box, "result box"));
+  const auto closed = Clock::now();
+  ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 5000)) << "the prompt does not come back";
   ASSERT_NO_FATAL_FAILURE(ExpectListsHoldOnlyTheTerminal("after the result box"));
+  ASSERT_NO_FATAL_FAILURE(ExpectTerminalKeepsFocusLater(terminal, closed, "the result box"));
 }
 
 // Right after a menu or dialog closes the game may take the keyboard back once; later the
@@ -113,16 +179,15 @@ TEST_F(Citizen, ATerminalClickedLaterKeepsTheFocus) {
   const Rect m = x_.Geometry(*MenuWindow());
   x_.Click(1, m.left - 50, m.top - 50);  // on the desktop, away from the terminal
   ASSERT_TRUE(WaitFor([&] { return !MenuWindow(); }, 3000)) << "the menu stays";
-  ClickInto(terminal);
-  ASSERT_NO_FATAL_FAILURE(ExpectTerminalKeepsFocus(terminal, "the menu"));
+  ASSERT_NO_FATAL_FAILURE(ExpectTerminalKeepsFocusLater(terminal, Clock::now(), "the menu"));
 
   const XWindow dialog = OpenVersionDialog();
   ASSERT_NE(dialog, 0u);
   ASSERT_TRUE(WaitForDrawn(dialog));
   x_.RequestClose(dialog);
   ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000));
-  ClickInto(terminal);
-  ASSERT_NO_FATAL_FAILURE(ExpectTerminalKeepsFocus(terminal, "the version dialog"));
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectTerminalKeepsFocusLater(terminal, Clock::now(), "the version dialog"));
   ASSERT_TRUE(AtPrompt());
 }
 

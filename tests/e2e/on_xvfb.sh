@@ -2,7 +2,7 @@
 # Runs a command on a private Xvfb of 1024 x 768 (or --screen's size): bare (no window manager),
 # under Openbox with a tint2 panel along the bottom, or under xfwm4 with an xfce4-panel along the
 # bottom. --cinnamon: Cinnamon (muffin and its panel); --kde: KDE Plasma on X11 (kwin_x11 and
-# plasmashell); each with a session bus of its own, and E2E_DESKTOP naming it for the tests,
+# plasmashell); --mate: MATE (marco and mate-panel); each with a session bus of its own, and E2E_DESKTOP naming it for the tests,
 # which ask the desktop itself what its task list and Alt-Tab show (KWin answers a script in
 # its log, E2E_DESKTOP_LOG). --dpi sets Xft.dpi in the X resources, as a desktop at a scale of 2 (192) does.
 # --monitors splits a wider screen into two RandR monitors whose primary, 1024 x 768, lies away
@@ -11,7 +11,7 @@
 #   lower   1280 x 800 on the left, the primary on its right, their bottoms level;
 #   above   the primary on top, 1280 x 1024 below it, the primary 128 pixels in.
 # Under Openbox the panel then stands on the primary only.
-#   on_xvfb.sh [--panel | --xfce | --cinnamon | --kde] [--screen WxH] [--dpi N] [--monitors LAYOUT] [--shots DIR] --
+#   on_xvfb.sh [--panel | --xfce | --cinnamon | --kde | --mate] [--screen WxH] [--dpi N] [--monitors LAYOUT] [--shots DIR] --
 #              command...
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -27,6 +27,7 @@ while [ $# -gt 0 ]; do
     --xfce) xfce=1; shift ;;
     --cinnamon) desktop=cinnamon; shift ;;
     --kde) desktop=kde; shift ;;
+    --mate) desktop=mate; shift ;;
     --screen) size="$2"; shift 2 ;;
     --dpi) dpi="$2"; shift 2 ;;
     --monitors) monitors="$2"; shift 2 ;;
@@ -215,6 +216,18 @@ if [ "$desktop" = kde ]; then
     sleep 0.1
   done
   wait_for_backdrop
+fi
+
+if [ "$desktop" = mate ]; then
+  marco --replace >"$E2E_DESKTOP_LOG" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  mate-panel >"$work/mate-panel.log" 2>&1 &
+  pids+=($!)
+  wait_for_strut
 fi
 
 stop_wine

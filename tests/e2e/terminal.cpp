@@ -46,4 +46,17 @@ Terminal::~Terminal() {
   XCloseDisplay(display_);
 }
 
+void Terminal::Activate() const {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window_;
+  e.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 2;  // from a pager
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, DefaultRootWindow(display_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(display_, False);
+}
+
 }  // namespace e2e

@@ -19,6 +19,8 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   XWindow Window() const { return window_; }
+  // What Alt-Tab does: asks the window manager to activate it, as a pager would.
+  void Activate() const;
 
  private:
   Display* display_;

@@ -215,6 +215,11 @@ XWindow XClient::Focus() const {
   return focus;
 }
 
+void XClient::GiveFocus(XWindow w) const {
+  XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+  XFlush(display_);
+}
+
 std::vector<XWindow> XClient::ClientList() const {
   const Property p = Read(Root(), "_NET_CLIENT_LIST", XA_WINDOW);
   if (p.format != 32) return {};

@@ -51,6 +51,8 @@ class XClient {
   // The bounding (or input) shape in window coordinates; a window without one gives its rect.
   std::vector<Rect> Shape(XWindow w, bool input = false) const;
   XWindow Focus() const;
+  // Puts the X focus on the window, as a program does that takes it for itself.
+  void GiveFocus(XWindow w) const;
   std::vector<XWindow> ClientList() const;  // the window manager's managed windows
   std::string WindowManager() const;        // its name; empty, bare
   std::vector<std::string> AtomList(XWindow w, const char* property) const;

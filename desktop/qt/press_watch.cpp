@@ -1,0 +1,24 @@
+#include "desktop/qt/press_watch.h"
+
+#include <QCoreApplication>
+
+#include "desktop/qt/x11_window.h"
+
+namespace desktop::qt {
+
+PressWatch::PressWatch(Display* display, std::function<void(unsigned long window)> pressed)
+    : xinputOpcode_(XInputOpcode(display)), pressed_(std::move(pressed)) {
+  QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+PressWatch::~PressWatch() {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+}
+
+bool PressWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (eventType != "xcb_generic_event_t") return false;
+  if (const unsigned long window = PressedWindow(message, xinputOpcode_)) pressed_(window);
+  return false;  // Qt handles the press as ever
+}
+
+}  // namespace desktop::qt

@@ -1,0 +1,26 @@
+#pragma once
+// Presses on the program's windows as the X server sends them, before Qt reads them: Qt drops a
+// press on a window that an open dialog blocks before any widget or event filter sees it.
+#include <QAbstractNativeEventFilter>
+#include <functional>
+
+using Display = struct _XDisplay;
+
+namespace desktop::qt {
+
+class PressWatch final : public QAbstractNativeEventFilter {
+ public:
+  // Installed on the application from now on; `pressed` hears the X window pressed.
+  PressWatch(Display* display, std::function<void(unsigned long window)> pressed);
+  ~PressWatch() override;
+  PressWatch(const PressWatch&) = delete;
+  PressWatch& operator=(const PressWatch&) = delete;
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+ private:
+  int xinputOpcode_;  // XInput2's events come as generic events of this extension
+  std::function<void(unsigned long)> pressed_;
+};
+
+}  // namespace desktop::qt
