@@ -156,9 +156,24 @@ bool E2eTest::AtPrompt() {
   return r == Rect{left, Bottom() - Px(kMoleHeight), left + Px(kMoleWidth), Bottom()};
 }
 
+std::string E2eTest::PromptSeen() {
+  const auto text = [](const Rect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+           std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+  };
+  const auto mole = x_.FindOne("frmMain");
+  const int left = Home().left + Px(kMoleLeft);
+  return std::string("mole ") + (mole ? "at " + text(x_.Geometry(*mole)) : "not viewable") +
+         " (wanted at " +
+         text(Rect{left, Bottom() - Px(kMoleHeight), left + Px(kMoleWidth), Bottom()}) +
+         "), balloon " + (x_.FindOne("frmTalk") ? "viewable" : "not viewable") + ", work area " +
+         text(x_.WorkArea()) + "; the game's screen: " + TraceAfter("screen\t", 0) +
+         (game_.Running() ? "" : "; the game has ended");
+}
+
 void E2eTest::StartAtPrompt() {
   game_.Start();
-  ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 15000)) << "no start prompt";
+  ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 15000)) << "no start prompt: " << PromptSeen();
   ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmMain"))) << "the mole is not drawn";
   ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmTalk"))) << "the balloon is not drawn";
   // Under a session's shell the game asks for the keyboard as it starts, and has it once the

@@ -86,6 +86,8 @@ class E2eTest : public ::testing::Test {
   // game to have the keyboard.
   void StartAtPrompt();
   bool AtPrompt();
+  // Where the mole, the balloon and the work area are, against where the prompt wants them.
+  std::string PromptSeen();
   // The monitor the game lives on: the primary that on_xvfb.sh --monitors names in
   // E2E_PRIMARY, else the whole screen. The places above are relative to its top-left.
   Rect Home() const;
