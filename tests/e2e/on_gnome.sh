@@ -9,6 +9,7 @@
 #   E2E_GRAB           X Y W H: a PNG of what the compositor shows there
 #   E2E_SHELL_TABLIST  the shell's Alt-Tab list, E2E_SHELL_FOCUS the window with the keyboard,
 #   E2E_APP_POINT      a point inside the terminal, E2E_APP_INPUT the file of what it was typed
+#   E2E_SHELL_UNFOCUS  takes the keyboard from every window
 #   on_gnome.sh --xdisplay-shim LIB [--shots DIR] -- command...
 set -euo pipefail
 # shellcheck source=tests/e2e/session_user.sh
@@ -210,6 +211,7 @@ export E2E_GRAB
 export E2E_SHELL_TABLIST="${shell_py}tablist"
 export E2E_SHELL_FOCUS="${shell_py}focus"
 export E2E_APP_POINT="${shell_py}point taskmole-foot"
+export E2E_SHELL_UNFOCUS="${shell_py}unfocus"
 unset WAYLAND_DISPLAY
 status=0
 "$@" || status=$?
