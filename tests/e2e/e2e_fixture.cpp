@@ -416,12 +416,16 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
       // at its next poll, whatever the load, while the harness may have been held up before.
       x_.KeyDown(mole.key);
       x_.Sync();
+      // A session's compositor has taken the key when its input answers; XWayland, whose key
+      // state the game reads, has it once the key is down in the server's map, which under
+      // load may be many passes later.
+      if (HasSessionInput()) WaitFor([&] { return x_.KeyIsDown(mole.key); }, 500);
       const int risenThen = moleWindow != 0 ? bottom - x_.Geometry(moleWindow).top : risen;
       SleepMs(mole.holdMs);
       x_.KeyUp(mole.key);
       ++round.presses;
       mole.log += ", taken at " + std::to_string(risenThen) + " px";
-      if (risenThen < risenNow || (presses == Presses::Once && risenThen > Px(kLatestTakenPx))) {
+      if (risenThen < risenNow || risenThen > Px(kLatestTakenPx)) {
         // Taken by the server too late to prove anything: the mole was about to turn, or had
         // turned while the harness was held up.
         std::printf("mole %zu at %d: %s, too late to count\n", round.positions.size(),

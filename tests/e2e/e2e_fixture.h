@@ -45,7 +45,7 @@ struct Round {
   int hitsSent = 0;            // moles the harness went for
   int hitsSeen = 0;            // moles that the game showed as hit
   int presses = 0;             // digit presses, pressed again included
-  // With one press a mole: presses the server took too late to prove anything, and missed.
+  // Presses the server took too late to prove anything, and missed: left out of hitsSent.
   int late = 0;
 };
 
