@@ -26,6 +26,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$(id -u)" = 0 ] || { echo "on_gnome.sh runs as root: it starts the shell as a user of its own" >&2; exit 1; }
+# The session and the command ahead of the machine's other work, as a desktop puts its player's
+# session ahead of background jobs: a round's keys pass the compositor and XWayland in time. At
+# a load of 60 on 15 cores they were held up for a mole's whole rise, and perfect rounds failed.
+renice -n -10 -p $$ >/dev/null
 [ -f "$shim" ] || { echo "on_gnome.sh needs --xdisplay-shim LIB (the build's taskmole_xdisplay_shim)" >&2; exit 1; }
 need on_gnome.sh gnome-shell Xwayland foot dbus-daemon /usr/bin/python3 xhost setpriv setsid flock socat
 session_user "$user"

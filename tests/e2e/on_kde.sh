@@ -28,6 +28,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$(id -u)" = 0 ] || { echo "on_kde.sh runs as root: it starts KWin as a user of its own" >&2; exit 1; }
+# The session and the command ahead of the machine's other work, as a desktop puts its player's
+# session ahead of background jobs: a round's keys pass the compositor and XWayland in time. At
+# a load of 60 on 15 cores they were held up for a mole's whole rise, and perfect rounds failed.
+renice -n -10 -p $$ >/dev/null
 need on_kde.sh kwin_wayland plasmashell gnome-terminal dbus-daemon dbus-send xhost xprop setpriv socat
 kamd=/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
 [ -x "$kamd" ] || kamd="$(command -v kactivitymanagerd || true)"
