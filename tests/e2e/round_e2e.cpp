@@ -96,11 +96,13 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
   Shot("result-perfect");
   const auto ini = game_.Ini();
   ASSERT_TRUE(ini.has_value());
-  // The rounds played again rank below, when they scored.
-  const std::string stamp = ",,\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\r?\\n";
+  // A round played again ranks below when it scored; the file then holds all five places, the
+  // empty ones too.
+  const std::string stamp = ",,\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d", line = "\\r?\\n";
+  const std::string others =
+      playedAgain == 0 ? "" : "(HISCORE[2-5]=(\\d\\d" + stamp + ")?" + line + ")*";
   EXPECT_TRUE(std::regex_match(
-      *ini, std::regex("\\[Data\\]\\r?\\nHISCORE1=100" + stamp + "(HISCORE[23]=\\d\\d" + stamp +
-                       "){0," + std::to_string(playedAgain) + "}")))
+      *ini, std::regex("\\[Data\\]" + line + "HISCORE1=100" + stamp + line + others)))
       << *ini;
   ASSERT_NO_FATAL_FAILURE(CloseResultBox());
   EXPECT_TRUE(game_.Running());
