@@ -55,18 +55,31 @@ void WaitForDigitsReleased() {
 
 void StartPrompt() {
   shape::RGN_ShowShape(0, frmMain(), true);
-  frmMain().Move(Centred(frmMain().Width()),
-                 static_cast<float>(GetWorkAreaBottom()) - frmMain().Height());
+  std::int32_t bottom = GetWorkAreaBottom();
+  frmMain().Move(Centred(frmMain().Width()), static_cast<float>(bottom) - frmMain().Height());
   frmMain().Show();
   const float anchorX = frmMain().Left() + frmMain().Width();
   shape::MakeRGNTalkWindow(frmTalk(), kPrompt, anchorX, frmMain().Top(), 0);
+  // A panel that comes or changes while the prompt shows (a desktop still starting) moves the
+  // bottom line: the mole and its balloon follow it rather than stand behind the panel.
+  const auto follow = [&bottom] {
+    const std::int32_t now = GetWorkAreaBottom();
+    if (now == bottom) return;
+    const auto by = static_cast<float>(now - bottom);
+    frmMain().SetTop(frmMain().Top() + by);
+    frmTalk().SetTop(frmTalk().Top() + by);
+    bottom = now;
+  };
   // An Enter still held, from closing the result box for one, is waited out.
-  while (IsEnterDown() == -1)
+  while (IsEnterDown() == -1) {
     desktop::IdleTurn();
+    follow();
+  }
   for (;;) {
     if (IsEscDown() == -1) Quit();
     if (IsEnterDown() == -1) break;
     desktop::IdleTurn();
+    follow();
   }
   desktop::Unload(frmTalk());
   GameState = "init";

@@ -1,6 +1,7 @@
 // Input a player (or a desktop) should not give, and the game must survive: keys held for
 // minutes, all twenty digits at once, Enter and Esc together, right clicks in every state, the
-// work area changing between rounds. No crash, no stuck state, and the round's rules hold.
+// work area changing between rounds and at the prompt. No crash, no stuck state, and the round's
+// rules hold.
 #include <functional>
 #include <string>
 #include <vector>
@@ -216,6 +217,30 @@ TEST_F(BadInput, WorkAreaChangingBetweenRoundsMovesTheNextRound) {
     EXPECT_EQ(barBottom, bottoms[round]) << "round " << round;
   }
   EXPECT_EQ(fake_.Boxes().size(), 3u);
+}
+
+TEST_F(BadInput, WorkAreaChangingAtThePromptMovesTheMoleAndItsBalloon) {
+  // A panel that comes while the prompt shows (a desktop still starting), then goes again.
+  const desktop::Rect screen{0, 0, 1024, 768};
+  fake_.SetUsableArea(screen);
+  fake_.At(1000, [&] { fake_.SetUsableArea(desktop::Rect{0, 0, 1024, 724}); });
+  fake_.At(2000, [&] { fake_.SetUsableArea(screen); });
+  fake_.Tap(game::kVkEscape, 3000);
+  RunProgram();
+
+  // Where a window was last put before the moment.
+  const auto placeAt = [&](const char* name, std::uint32_t ms) {
+    desktop::Rect place;
+    for (const WindowEvent& e : fake_.Events())
+      if (e.name == name && e.kind == WindowEvent::Moved && e.ms <= ms) place = e.rect;
+    return place;
+  };
+  for (const auto& [ms, bottom] : {std::pair{900u, 768}, {1900u, 724}, {2900u, 768}}) {
+    const desktop::Rect mole = placeAt("frmMain", ms), balloon = placeAt("frmTalk", ms);
+    EXPECT_EQ(mole.bottom, bottom) << "at " << ms << " ms";
+    EXPECT_EQ(mole.bottom - mole.top, 29) << "at " << ms << " ms";
+    EXPECT_EQ(balloon.bottom, mole.top) << "the balloon beside the mole, at " << ms << " ms";
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "desktop/qt/native_window.h"
 #include "desktop/qt/x11_window.h"
+#include "desktop/trace.h"
 #include "desktop/window_rules.h"
 
 namespace desktop::qt {
@@ -181,6 +182,13 @@ const std::optional<PrimaryMonitor>& QtDesktop::Primary() {
   if (!primaryRead_) {
     primary_ = ReadPrimaryMonitor(display_);
     primaryRead_ = true;
+    if (Tracing() && primary_) {
+      const auto text = [](const Rect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+               std::to_string(r.right) + "," + std::to_string(r.bottom);
+      };
+      Trace("screen", text(primary_->place) + " usable " + text(primary_->usable));
+    }
   }
   return primary_;
 }

@@ -156,9 +156,24 @@ bool E2eTest::AtPrompt() {
   return r == Rect{left, Bottom() - Px(kMoleHeight), left + Px(kMoleWidth), Bottom()};
 }
 
+std::string E2eTest::PromptSeen() {
+  const auto text = [](const Rect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+           std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+  };
+  const auto mole = x_.FindOne("frmMain");
+  const int left = Home().left + Px(kMoleLeft);
+  return std::string("mole ") + (mole ? "at " + text(x_.Geometry(*mole)) : "not viewable") +
+         " (wanted at " +
+         text(Rect{left, Bottom() - Px(kMoleHeight), left + Px(kMoleWidth), Bottom()}) +
+         "), balloon " + (x_.FindOne("frmTalk") ? "viewable" : "not viewable") + ", work area " +
+         text(x_.WorkArea()) + "; the game's screen: " + TraceAfter("screen\t", 0) +
+         (game_.Running() ? "" : "; the game has ended");
+}
+
 void E2eTest::StartAtPrompt() {
   game_.Start();
-  ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 15000)) << "no start prompt";
+  ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 15000)) << "no start prompt: " << PromptSeen();
   ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmMain"))) << "the mole is not drawn";
   ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmTalk"))) << "the balloon is not drawn";
   // Under a session's shell the game asks for the keyboard as it starts, and has it once the
@@ -401,12 +416,16 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
       // at its next poll, whatever the load, while the harness may have been held up before.
       x_.KeyDown(mole.key);
       x_.Sync();
+      // A session's compositor has taken the key when its input answers; XWayland, whose key
+      // state the game reads, has it once the key is down in the server's map, which under
+      // load may be many passes later.
+      if (HasSessionInput()) WaitFor([&] { return x_.KeyIsDown(mole.key); }, 500);
       const int risenThen = moleWindow != 0 ? bottom - x_.Geometry(moleWindow).top : risen;
       SleepMs(mole.holdMs);
       x_.KeyUp(mole.key);
       ++round.presses;
       mole.log += ", taken at " + std::to_string(risenThen) + " px";
-      if (risenThen < risenNow || (presses == Presses::Once && risenThen > Px(kLatestTakenPx))) {
+      if (risenThen < risenNow || risenThen > Px(kLatestTakenPx)) {
         // Taken by the server too late to prove anything: the mole was about to turn, or had
         // turned while the harness was held up.
         std::printf("mole %zu at %d: %s, too late to count\n", round.positions.size(),

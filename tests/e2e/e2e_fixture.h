@@ -45,7 +45,7 @@ struct Round {
   int hitsSent = 0;            // moles the harness went for
   int hitsSeen = 0;            // moles that the game showed as hit
   int presses = 0;             // digit presses, pressed again included
-  // With one press a mole: presses the server took too late to prove anything, and missed.
+  // Presses the server took too late to prove anything, and missed: left out of hitsSent.
   int late = 0;
 };
 
@@ -86,6 +86,8 @@ class E2eTest : public ::testing::Test {
   // game to have the keyboard.
   void StartAtPrompt();
   bool AtPrompt();
+  // Where the mole, the balloon and the work area are, against where the prompt wants them.
+  std::string PromptSeen();
   // The monitor the game lives on: the primary that on_xvfb.sh --monitors names in
   // E2E_PRIMARY, else the whole screen. The places above are relative to its top-left.
   Rect Home() const;

@@ -9,6 +9,7 @@
 #   E2E_GRAB           X Y W H: a PNG of what the compositor shows there
 #   E2E_SHELL_TABLIST  the shell's Alt-Tab list, E2E_SHELL_FOCUS the window with the keyboard,
 #   E2E_APP_POINT      a point inside the terminal, E2E_APP_INPUT the file of what it was typed
+#   E2E_SHELL_UNFOCUS  takes the keyboard from every window
 #   on_gnome.sh --xdisplay-shim LIB [--shots DIR] -- command...
 set -euo pipefail
 # shellcheck source=tests/e2e/session_user.sh
@@ -25,6 +26,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$(id -u)" = 0 ] || { echo "on_gnome.sh runs as root: it starts the shell as a user of its own" >&2; exit 1; }
+# The session and the command ahead of the machine's other work, as a desktop puts its player's
+# session ahead of background jobs: a round's keys pass the compositor and XWayland in time. At
+# a load of 60 on 15 cores they were held up for a mole's whole rise, and perfect rounds failed.
+renice -n -10 -p $$ >/dev/null
 [ -f "$shim" ] || { echo "on_gnome.sh needs --xdisplay-shim LIB (the build's taskmole_xdisplay_shim)" >&2; exit 1; }
 need on_gnome.sh gnome-shell Xwayland foot dbus-daemon /usr/bin/python3 xhost setpriv setsid flock socat
 session_user "$user"
@@ -216,6 +221,7 @@ export E2E_GRAB
 export E2E_SHELL_TABLIST="${shell_py}tablist"
 export E2E_SHELL_FOCUS="${shell_py}focus"
 export E2E_APP_POINT="${shell_py}point taskmole-foot"
+export E2E_SHELL_UNFOCUS="${shell_py}unfocus"
 unset WAYLAND_DISPLAY
 status=0
 "$@" || status=$?

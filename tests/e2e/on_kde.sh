@@ -8,6 +8,7 @@
 #   E2E_INPUT_SOCKET   keys and clicks through KWin's own fake input device
 #   E2E_GRAB           pictures through KWin's screenshot interface, from a server that stays
 #   E2E_SHELL_TABLIST, E2E_SHELL_FOCUS, E2E_APP_POINT   KWin's view, read by KWin scripts
+#   E2E_SHELL_UNFOCUS  takes the keyboard from every window
 #   E2E_APP_INPUT      what the terminal got typed
 # TOOLS is the folder of the built test tools taskmole_fake_input, taskmole_kwin_grab and
 # taskmole_x_display.
@@ -27,6 +28,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$(id -u)" = 0 ] || { echo "on_kde.sh runs as root: it starts KWin as a user of its own" >&2; exit 1; }
+# The session and the command ahead of the machine's other work, as a desktop puts its player's
+# session ahead of background jobs: a round's keys pass the compositor and XWayland in time. At
+# a load of 60 on 15 cores they were held up for a mole's whole rise, and perfect rounds failed.
+renice -n -10 -p $$ >/dev/null
 need on_kde.sh kwin_wayland plasmashell gnome-terminal dbus-daemon dbus-send xhost xprop setpriv socat
 kamd=/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
 [ -x "$kamd" ] || kamd="$(command -v kactivitymanagerd || true)"
@@ -216,10 +221,19 @@ export E2E_APP_INPUT="$work/io/app-input"
 export E2E_SHELL_TABLIST="$here/kde/kwin_ask.sh $work tablist"
 export E2E_SHELL_FOCUS="$here/kde/kwin_ask.sh $work focus"
 export E2E_APP_POINT="$here/kde/kwin_ask.sh $work app-point"
+export E2E_SHELL_UNFOCUS="$here/kde/kwin_ask.sh $work unfocus"
 app_focused() { $E2E_SHELL_FOCUS 2>/dev/null | grep -q "	taskmole-foot$"; }
 wait_for 30 app_focused || fail "the terminal does not have the keyboard"
 
 export E2E_INPUT_SOCKET="$work/io/input.sock"
 export XDG_RUNTIME_DIR="$work/root-run"
 export E2E_WAYLAND_SCREEN=1
-"$@"
+status=0
+"$@" || status=$?
+if [ "$status" != 0 ]; then
+  for log in "$work"/kwin.log "$work"/plasmashell.log "$work"/fake-input.log; do
+    echo "== $log (last lines)"
+    grep -av "^js: ask-" "$log" | tail -n 30
+  done
+fi
+exit "$status"

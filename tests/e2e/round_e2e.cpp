@@ -63,16 +63,30 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
   EXPECT_FALSE(game_.Ini().has_value()) << "four hits score nothing";
   ASSERT_NO_FATAL_FAILURE(CloseResultBox());
 
-  ASSERT_NO_FATAL_FAILURE(StartRound(XK_KP_Enter));  // either Enter key starts a round
-  ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
-  // One look at the screen while the plate is drawn, not two: under a compositor a picture takes
-  // long enough for the first mole to rise unseen meanwhile.
-  const XWindow secondPlate = *x_.FindOne("frmSCO");
-  EXPECT_TRUE(WaitFor([&] { return x_.Grab(x_.Geometry(secondPlate)) == zero; }, 5000))
-      << "the plate starts at 000";
-  const Round second = PlayRound(25);
-  std::printf("perfect round: %d presses for 25 moles\n", second.presses);
-  EXPECT_EQ(second.positions.size(), 25u) << ::testing::PrintToString(second.positions);
+  // The perfect round, played again (three rounds at most) while the harness could not go for
+  // every mole in time: on a loaded machine a press may reach the game only after its mole
+  // turned, or the harness saw a mole too late to press. Every press that came in time hits.
+  Round second;
+  int playedAgain = 0;
+  for (;; ++playedAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartRound(XK_KP_Enter));  // either Enter key starts a round
+    ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
+    if (playedAgain == 0) {
+      // One look at the screen while the plate is drawn, not two: under a compositor a picture
+      // takes long enough for the first mole to rise unseen meanwhile.
+      const XWindow secondPlate = *x_.FindOne("frmSCO");
+      EXPECT_TRUE(WaitFor([&] { return x_.Grab(x_.Geometry(secondPlate)) == zero; }, 5000))
+          << "the plate starts at 000";
+    }
+    second = PlayRound(25);
+    std::printf("perfect round: %d presses for 25 moles\n", second.presses);
+    EXPECT_EQ(second.positions.size(), 25u) << ::testing::PrintToString(second.positions);
+    EXPECT_EQ(second.hitsSeen, second.hitsSent) << "a press that came in time was lost";
+    if (second.hitsSent == 25 || playedAgain == 2) break;
+    std::printf("%d moles gone for in time: the perfect round played again\n", second.hitsSent);
+    ASSERT_TRUE(WaitForBoxText(WaitForWindow("taskmole", 3000)));
+    ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+  }
   EXPECT_EQ(second.hitsSeen, 25);
   ASSERT_TRUE(WaitForTrace(
       "box\ttaskmole\t1位にランクされました！！！\\n\\n今回の得点は 100 点でした。", 3000))
@@ -82,9 +96,13 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
   Shot("result-perfect");
   const auto ini = game_.Ini();
   ASSERT_TRUE(ini.has_value());
+  // A round played again ranks below when it scored; the file then holds all five places, the
+  // empty ones too.
+  const std::string stamp = ",,\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d", line = "\\r?\\n";
+  const std::string others =
+      playedAgain == 0 ? "" : "(HISCORE[2-5]=(\\d\\d" + stamp + ")?" + line + ")*";
   EXPECT_TRUE(std::regex_match(
-      *ini,
-      std::regex("\\[Data\\]\r?\nHISCORE1=100,,\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\r?\n")))
+      *ini, std::regex("\\[Data\\]" + line + "HISCORE1=100" + stamp + line + others)))
       << *ini;
   ASSERT_NO_FATAL_FAILURE(CloseResultBox());
   EXPECT_TRUE(game_.Running());

@@ -1,8 +1,8 @@
 // What only a desktop session on Wayland shows (tests/e2e/on_gnome.sh ...): the game, an X
-// program under XWayland, takes the keyboard from the Wayland app that held it when it started,
-// keeps it through its menu, dialog and box, stays out of the shell's Alt-Tab list, and leaves
-// the keyboard where the player clicks. Keys and clicks go through the compositor as a player's
-// do; the shell itself says where the keyboard is.
+// program under XWayland, takes the keyboard from the Wayland app that held it when it started
+// (or from no window, as when started from a launcher), keeps it through its menu, dialog and box,
+// stays out of the shell's Alt-Tab list, and leaves the keyboard where the player clicks. Keys and
+// clicks go through the compositor as a player's do; the shell itself says where the keyboard is.
 #include <X11/keysym.h>
 
 #include <string>
@@ -48,45 +48,52 @@ class Session : public E2eTest {
     // The middle of its body, below the eyes: inside the outline.
     x_.Click(1, r.left + (body.left + body.right) / 2, r.top + (body.top + body.bottom) * 2 / 3);
   }
+
+  // Every key of a whole game reaches the game: at the prompt, after the menu (closed by Esc),
+  // after the version dialog, through a round, at the result box and after it; Esc at the
+  // prompt ends it. The app beside it gets none of them.
+  void PlayEveryKeyToTheEnd() {
+    const std::string typedBefore = *AppInput();
+    ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+    ExpectTheGameHasTheKeyboard("at the prompt");
+    ExpectNoneOfTheGameInTheTabList("at the prompt");
+
+    // The menu closes on Esc, and the keyboard stays with the game.
+    ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
+    ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
+    EXPECT_TRUE(TapUntil(XK_Escape, [&] { return !MenuWindow(); })) << "Esc leaves the menu open";
+    EXPECT_TRUE(game_.Running()) << "the Esc that closed the menu reached the prompt";
+    ExpectTheGameHasTheKeyboard("after the menu");
+
+    const XWindow dialog = OpenVersionDialog();
+    ASSERT_NE(dialog, 0u) << "no version dialog";
+    ASSERT_TRUE(WaitForDrawn(dialog));
+    ExpectNoneOfTheGameInTheTabList("with the version dialog open");
+    const Rect d = ClientArea(dialog, kDialogWidth, kDialogHeight);
+    x_.Click(1, d.left + 231, d.top + 43);  // OK
+    ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000)) << "the dialog stays";
+    ExpectTheGameHasTheKeyboard("after the version dialog");
+
+    // Enter starts a round after the dialog, digits hit the rising moles.
+    ASSERT_NO_FATAL_FAILURE(StartRound());
+    const Round round = PlayRound(3);
+    EXPECT_EQ(round.hitsSeen, round.hitsSent) << "digits typed with the game focused were lost";
+    EXPECT_GE(round.hitsSent, 2);
+    ASSERT_TRUE(WaitForBoxText(WaitForWindow("taskmole", 5000))) << "no result box";
+    ExpectTheGameHasTheKeyboard("with the result box open");
+    ExpectNoneOfTheGameInTheTabList("with the result box open");
+    ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+    ExpectTheGameHasTheKeyboard("after the result box");
+
+    // Esc at the prompt ends the program.
+    EXPECT_EQ(EscUntilExit(Scaled(3000)), 0) << "Esc at the prompt";
+    EXPECT_EQ(*AppInput(), typedBefore) << "the app got keys typed for the game";
+  }
 };
 
 TEST_F(Session, EveryKeyReachesTheGameAndNoneTheApp) {
   ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
-  const std::string typedBefore = *AppInput();
-  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
-  ExpectTheGameHasTheKeyboard("at the prompt");
-  ExpectNoneOfTheGameInTheTabList("at the prompt");
-
-  // The menu closes on Esc, and the keyboard stays with the game.
-  ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
-  ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
-  EXPECT_TRUE(TapUntil(XK_Escape, [&] { return !MenuWindow(); })) << "Esc leaves the menu open";
-  EXPECT_TRUE(game_.Running()) << "the Esc that closed the menu reached the prompt";
-  ExpectTheGameHasTheKeyboard("after the menu");
-
-  const XWindow dialog = OpenVersionDialog();
-  ASSERT_NE(dialog, 0u) << "no version dialog";
-  ASSERT_TRUE(WaitForDrawn(dialog));
-  ExpectNoneOfTheGameInTheTabList("with the version dialog open");
-  const Rect d = ClientArea(dialog, kDialogWidth, kDialogHeight);
-  x_.Click(1, d.left + 231, d.top + 43);  // OK
-  ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000)) << "the dialog stays";
-  ExpectTheGameHasTheKeyboard("after the version dialog");
-
-  // Enter starts a round after the dialog, digits hit the rising moles.
-  ASSERT_NO_FATAL_FAILURE(StartRound());
-  const Round round = PlayRound(3);
-  EXPECT_EQ(round.hitsSeen, round.hitsSent) << "digits typed with the game focused were lost";
-  EXPECT_GE(round.hitsSent, 2);
-  ASSERT_TRUE(WaitForBoxText(WaitForWindow("taskmole", 5000))) << "no result box";
-  ExpectTheGameHasTheKeyboard("with the result box open");
-  ExpectNoneOfTheGameInTheTabList("with the result box open");
-  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
-  ExpectTheGameHasTheKeyboard("after the result box");
-
-  // Esc at the prompt ends the program.
-  EXPECT_EQ(EscUntilExit(Scaled(3000)), 0) << "Esc at the prompt";
-  EXPECT_EQ(*AppInput(), typedBefore) << "the app got keys typed for the game";
+  PlayEveryKeyToTheEnd();
 }
 
 TEST_F(Session, AClickIntoTheAppKeepsTheKeyboardThereAClickOnTheMoleGivesItBack) {
@@ -109,6 +116,17 @@ TEST_F(Session, AClickIntoTheAppKeepsTheKeyboardThereAClickOnTheMoleGivesItBack)
   ExpectTheGameHasTheKeyboard("after a click on the mole");
   ASSERT_NO_FATAL_FAILURE(StartRound());
   EXPECT_EQ(*AppInput(), typedBefore + "\r") << "the app got the Enter typed for the game";
+}
+
+// Started from a launcher, the game finds the keyboard on no window at all: the suite of its
+// own (e2e.<session>.Unfocused) that moves it there first.
+class Unfocused : public Session {};
+
+TEST_F(Unfocused, EveryKeyReachesTheGameStartedWithNothingFocused) {
+  ASSERT_TRUE(ShellUnfocus()) << "the shell did not take the keyboard from every window";
+  ASSERT_TRUE(WaitFor([] { return ShellFocus() && ShellFocus()->pid == 0; }, 5000))
+      << ShellFocusName();
+  PlayEveryKeyToTheEnd();
 }
 
 }  // namespace

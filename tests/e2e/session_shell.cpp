@@ -55,6 +55,10 @@ std::optional<ShellWindow> ShellFocus() {
   return ParseWindow(out->substr(0, out->find('\n')));
 }
 
+bool ShellUnfocus() {
+  return Output("E2E_SHELL_UNFOCUS").has_value();
+}
+
 std::optional<std::pair<int, int>> AppPoint() {
   const auto out = Output("E2E_APP_POINT");
   int x = 0, y = 0;

@@ -19,6 +19,9 @@ struct ShellWindow {
 std::optional<std::vector<ShellWindow>> ShellTabList();
 // The window with the compositor's keyboard focus (E2E_SHELL_FOCUS); pid 0 for none.
 std::optional<ShellWindow> ShellFocus();
+// Takes the keyboard from every window, as when the window that had it closes
+// (E2E_SHELL_UNFOCUS); whether the shell did.
+bool ShellUnfocus();
 // A point inside the Wayland app's window (E2E_APP_POINT), in screen pixels.
 std::optional<std::pair<int, int>> AppPoint();
 // Everything typed into the Wayland app so far (E2E_APP_INPUT).

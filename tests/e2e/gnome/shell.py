@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Asks the headless GNOME Shell of tests/e2e/on_gnome.sh, through its test probe, what the X
 server cannot tell: the Alt-Tab list, the window with the keyboard, a window's place.
-  shell.py --bus ADDRESS tablist | focus | started | overview-closed | close-overview
-                        | point TITLE | eval CODE"""
+  shell.py --bus ADDRESS tablist | focus | unfocus | started | overview-closed
+                        | close-overview | point TITLE | eval CODE"""
 import argparse
 import json
 import os
@@ -47,6 +47,8 @@ def main():
             print(lines)
     elif a.what == 'focus':
         print(evaluate(bus, f'(w => w ? ({WINDOW})(w) : "")(global.display.focus_window)'))
+    elif a.what == 'unfocus':  # the keyboard on no window, as when the focused one closes
+        evaluate(bus, 'global.display.unset_input_focus(global.get_current_time())')
     elif a.what == 'started':
         return 0 if evaluate(bus, 'Main.layoutManager._startingUp') is False else 1
     elif a.what == 'overview-closed':

@@ -6,6 +6,7 @@
 #   focus      PID<TAB>TITLE of the window with the keyboard (workspace.activeClient), or an
 #              empty line for none
 #   app-point  X Y, the middle of the Wayland app's window (titled taskmole-foot)
+#   unfocus    the keyboard on no window, as when the focused one closes
 #   kwin_ask.sh WORK QUERY
 set -euo pipefail
 work="$1"
@@ -25,6 +26,7 @@ for (var i = 0; i < all.length; ++i) {
   if (all[i].caption == "taskmole-foot")
     say(Math.round(g.x + g.width / 2) + " " + Math.round(g.y + g.height / 2));
 }' ;;
+  unfocus) body='workspace.activeClient = null;' ;;
   *) echo "kwin_ask.sh: unknown query $query" >&2; exit 2 ;;
 esac
 script="$work/io/$token.js"
