@@ -42,6 +42,16 @@ class WindowEvents {
   virtual void DialogKey(int virtualKey) = 0;
 };
 
+// What a front end reports about the desktop as a whole, as WindowEvents does for one window.
+// The runtime listens (SetDesktopEvents); a front end reports through window_rules.h, which
+// holds the calls the rules of a handler.
+class DesktopEvents {
+ public:
+  virtual ~DesktopEvents() = default;
+  // The usable area changed (a panel came, went or moved): every outline is cut afresh.
+  virtual void UsableAreaChanged() = 0;
+};
+
 struct WindowSpec {
   std::string name;  // the form's name: for tests, logs and the window's class hint
   WindowStyle style = WindowStyle::Borderless;
@@ -140,8 +150,12 @@ class Platform {
   [[noreturn]] virtual void EndProcess() = 0;
 };
 
-// The front end in use; set once by the front end's entry point (or a test).
+// The front end in use; set once by the program's entry point (or a test).
 Platform& Sys();
 void SetPlatform(Platform* platform);
+
+// Who hears what the front end reports about the desktop; nullptr while nobody listens.
+DesktopEvents* DesktopListener();
+void SetDesktopEvents(DesktopEvents* events);
 
 }  // namespace desktop

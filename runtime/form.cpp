@@ -14,6 +14,16 @@ namespace desktop {
 namespace {
 std::vector<Form*> gLoaded;
 
+// The loaded forms hear from the front end when the usable area changes.
+class LoadedOutlines final : public DesktopEvents {
+ public:
+  void UsableAreaChanged() override {
+    for (Form* form : gLoaded)
+      form->ReapplyOutline();
+  }
+};
+LoadedOutlines gLoadedOutlines;
+
 int PxX(double twips) {
   return TwipsToPixels(twips, TwipsPerPixelX());
 }
@@ -260,6 +270,7 @@ Form& Form::Ensure() {
 void Form::Load() {
   loaded_ = true;
   gLoaded.push_back(this);
+  SetDesktopEvents(&gLoadedOutlines);
   design_ = FormDesign{};
   designer_(*this, design_);
   caption_ = design_.caption;
@@ -465,6 +476,14 @@ void Form::DiscardForReset() {
   onLoad = nullptr;
   onQueryUnload = nullptr;
   caption_.clear();
+}
+
+void UnloadFormsExcept(std::string_view name) {
+  // A copy: unloading changes the list, and a form's handler may unload others or end here.
+  const std::vector<Form*> forms = gLoaded;
+  for (Form* f : forms) {
+    if (f->IsLoaded() && f->Name() != name) Unload(*f);
+  }
 }
 
 }  // namespace desktop

@@ -277,5 +277,7 @@ void Unload(Form& form);
 
 // The loaded forms, in the order they were loaded.
 const std::vector<Form*>& LoadedForms();
+// Unloads every loaded form whose name differs from name; "" unloads them all.
+void UnloadFormsExcept(std::string_view name);
 
 }  // namespace desktop

@@ -12,19 +12,10 @@
 namespace desktop {
 
 namespace {
-Platform* gPlatform = nullptr;
-
 // The classic 24-bit linear congruential generator and its fixed start.
 constexpr std::uint32_t kRndStart = 327680;
 std::uint32_t gRnd = kRndStart;
 }  // namespace
-
-Platform& Sys() {
-  return *gPlatform;
-}
-void SetPlatform(Platform* platform) {
-  gPlatform = platform;
-}
 
 void DoEvents() {
   ReleaseDestroyedWindows();

@@ -2,7 +2,6 @@
 // Screen geometry, waits and window helpers the game loop is built on.
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "desktop/region.h"
 
@@ -24,8 +23,6 @@ void WaitMs(double ms);
 // by it lasts what it should, whatever its own work and the events took.
 void WaitUntilTick(std::uint32_t tick);
 std::int32_t GetTick();
-// Unloads every loaded form whose name differs from name; "" unloads them all.
-void UnloadFormsExcept(std::string_view name);
 // One turn of a loop that waits for the player: pending events run, then the thread waits for
 // new ones for at most kIdleWaitMs, so that waiting does not hold a processor core. A key
 // press is an event where the front end reports one; the bound covers the others.

@@ -78,12 +78,6 @@ std::optional<std::string> Changed(const std::string& text,
 
 }  // namespace
 
-std::string IniPath(const desktop::AppInfo& app) {
-  std::string path = app.folder;
-  if (!path.empty() && path.back() != app.separator) path += app.separator;
-  return path + app.exeName + ".ini";
-}
-
 std::string IniText::Read(std::string_view section, std::string_view key) const {
   desktop::Platform& sys = desktop::Sys();
   std::optional<std::string> value = ProfileRead(bytes_, sys.ToAnsi(section), sys.ToAnsi(key));

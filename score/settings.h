@@ -10,11 +10,6 @@
 
 namespace score {
 
-// folder + name + ".ini", with the separator between them unless the folder already ends with
-// it (a drive's root). An empty folder gives the bare file name, in the current folder, rather
-// than a path that would start at the root.
-std::string IniPath(const desktop::AppInfo& app);
-
 // How long a save waits for another copy to finish with the file before it gives up and is
 // refused. Nothing else runs meanwhile: no input may reach a menu or a save half done. Reads
 // take no lock (every save replaces the file whole, so a read finds one whole table).

@@ -16,6 +16,7 @@
 #include "desktop/fake/fake_desktop.h"
 #include "desktop/utf8_path.h"
 #include "score/file_lock.h"
+#include "score/ini_location.h"
 #include "score/settings_file.h"
 
 #ifndef _WIN32

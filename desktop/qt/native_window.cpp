@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/x11_window.h"
 
 namespace desktop::qt {
@@ -42,7 +41,8 @@ class MoveKnown final : public QObject {
 
 }  // namespace
 
-NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& spec, QWidget* parent)
+NativeWindow::NativeWindow(WindowHost& desktop, WindowId id, const WindowSpec& spec,
+                           QWidget* parent)
     : QWidget(parent, FlagsFor(spec.style)),
       desktop_(desktop),
       id_(id),

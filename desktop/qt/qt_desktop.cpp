@@ -18,7 +18,6 @@
 #include <string_view>
 #include <thread>
 
-#include "desktop/qt/native_window.h"
 #include "desktop/qt/x11_window.h"
 #include "desktop/window_rules.h"
 

@@ -263,14 +263,6 @@ void Win32Desktop::PassKeyboardOn(WindowId from, bool afresh) {
   if (HWND hwnd = ShownLast(from)) TakeKeyboard(hwnd, afresh);
 }
 
-void TakeKeyboard(HWND hwnd, bool afresh) {
-  SetForegroundWindow(hwnd);
-  // Afresh, even where the window has it already: Wine then gives it the X focus again, which
-  // a window manager may have taken meanwhile.
-  if (afresh) SetFocus(nullptr);
-  SetFocus(hwnd);
-}
-
 void Win32Desktop::WaitForEvents(int maxMs) {
   MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::max(0, maxMs)), QS_ALLINPUT,
                               MWMO_INPUTAVAILABLE);

@@ -1,4 +1,4 @@
-// The Linux desktop's entry point: Qt on X11, then the game.
+// The Linux program: Qt on X11, then the game.
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-// The Windows desktop's entry point: the game on user32 and GDI.
+// The Windows program: the game on user32 and GDI.
 #include "desktop/win32/system.h"
 
 #include "desktop/win32/win32_desktop.h"
