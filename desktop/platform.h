@@ -61,7 +61,9 @@ struct WindowSpec {
 };
 
 struct MenuItem {
-  int id = 0;  // the command a chosen leaf returns; 0 for a separator or submenu
+  // The command a chosen leaf returns; for a submenu, what aboutToOpen knows it by; 0 for a
+  // separator.
+  int id = 0;
   std::string caption;
   bool separator = false;
   std::vector<MenuItem> items;  // non-empty: a submenu

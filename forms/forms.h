@@ -19,8 +19,9 @@ void ShowPopupMenu();
 // Rewrites the five high-score lines of the menu from the table.
 void RefreshHiScoreMenu();
 
-// Command ids of the menu items that do something when chosen.
-constexpr int kMenuHiScoreFirst = 100;  // the five lines: 100 to 104
+// Command ids of the menu items that do something when chosen, and of the submenu.
+constexpr int kMenuHiScore = 99;        // the high-score submenu, refreshed as it opens
+constexpr int kMenuHiScoreFirst = 100;  // its five lines: 100 to 104
 constexpr int kMenuVersion = 200;
 constexpr int kMenuEnd = 300;
 

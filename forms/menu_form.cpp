@@ -7,6 +7,7 @@
 #include "runtime/services.h"
 #include "runtime/values.h"
 #include "score/hiscore.h"
+#include "texts/player_texts.h"
 
 namespace forms {
 
@@ -16,10 +17,10 @@ using desktop::MenuItem;
 
 namespace {
 
-MenuItem Item(int id, std::string caption) {
+MenuItem Item(int id, std::string_view caption) {
   MenuItem m;
   m.id = id;
-  m.caption = std::move(caption);
+  m.caption = caption;
   return m;
 }
 
@@ -32,12 +33,12 @@ MenuItem Separator() {
 
 // mpop: its items are what pops up.
 MenuItem MenuTree() {
-  MenuItem mh = Item(0, "ハイスコア");
+  MenuItem mh = Item(kMenuHiScore, texts::kMenuHiScore);
   for (int i = 0; i < 5; ++i)
     mh.items.push_back(Item(kMenuHiScoreFirst + i, ""));
   MenuItem mpop = Item(0, "mpop");
-  mpop.items = {mh, Separator(), Item(kMenuVersion, "バージョン情報"), Separator(),
-                Item(kMenuEnd, "終了")};
+  mpop.items = {mh, Separator(), Item(kMenuVersion, texts::kMenuVersion), Separator(),
+                Item(kMenuEnd, texts::kMenuEnd)};
   return mpop;
 }
 
@@ -70,13 +71,14 @@ void RefreshHiScoreMenu() {
   for (int n = 1; n <= 5; ++n) {
     const std::string& entry = table[static_cast<std::size_t>(n - 1)];
     const std::vector<std::string> field = desktop::Split(entry, ",");
-    std::string caption = desktop::DecimalText(n);
+    const std::string rank = desktop::DecimalText(n);
+    std::string caption;
     if (entry.empty()) {
-      caption += "位:(なし)";
+      caption = texts::Fill(texts::kHiScoreNone, {rank});
     } else {
       // An entry edited by hand may lack fields; they show as empty text.
       auto at = [&](std::size_t i) { return i < field.size() ? field[i] : std::string(); };
-      caption += "位:" + at(2) + " : " + at(0) + "点";
+      caption = texts::Fill(texts::kHiScoreLine, {rank, at(2), at(0)});
     }
     mhiscore(static_cast<std::size_t>(n - 1)).caption = caption;
   }
@@ -85,9 +87,7 @@ void RefreshHiScoreMenu() {
 void ShowPopupMenu() {
   Form& menu = frmMenu();
   const int chosen = desktop::PopupMenu(frmMain().hwnd(), menu.menuRoot, [](MenuItem& submenu) {
-    if (submenu.caption == "ハイスコア") {
-      RefreshHiScoreMenu();
-    }
+    if (submenu.id == kMenuHiScore) RefreshHiScoreMenu();
   });
   if (chosen == kMenuVersion) {
     frm_Version().ShowModal();

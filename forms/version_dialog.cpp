@@ -2,6 +2,7 @@
 #include "forms/pictures.h"
 #include "forms/registered_form.h"
 #include "runtime/runtime.h"
+#include "texts/player_texts.h"
 
 namespace forms {
 
@@ -10,7 +11,7 @@ using desktop::FormDesign;
 
 Form& frm_Version() {
   static RegisteredForm form("frm_Version", [](Form& f, FormDesign& d) {
-    d.caption = "バージョン情報";
+    d.caption = texts::kVersionTitle;
     d.borderStyle = desktop::BorderStyle::FixedDialog;
     d.startUpPosition = desktop::StartUpPosition::CenterScreen;
     d.icon = &IconPicture();
@@ -18,7 +19,7 @@ Form& frm_Version() {
     d.clientHeight = 1125;
 
     desktop::CommandButton& ok = f.AddButton("Command1");
-    ok.caption = "OK";
+    ok.caption = texts::kVersionOk;
     ok.isDefault = true;
     ok.left = 3075;
     ok.top = 480;
@@ -27,16 +28,16 @@ Form& frm_Version() {
     ok.onClick = [] { desktop::Unload(frm_Version()); };
 
     desktop::Label& maker = f.AddLabel("Label3");
-    maker.caption = "Tarvolin";
-    maker.font = desktop::Font{"ＭＳ Ｐ明朝", 9.0f, true, 128};
+    maker.caption = texts::kVersionMaker;
+    maker.font = desktop::Font{std::string(texts::kFaceMincho), 9.0f, true, 128};
     maker.left = 915;
     maker.top = 150;
     maker.width = 2535;
     maker.height = 285;
 
     desktop::Label& version = f.AddLabel("Label2", 1);
-    version.caption = "Version 1.0.0";
-    version.font = desktop::Font{"Times New Roman", 9.75f, true, 0};
+    version.caption = texts::kVersionNumber;
+    version.font = desktop::Font{std::string(texts::kFaceVersion), 9.75f, true, 0};
     version.left = 1320;
     version.top = 525;
     version.width = 1515;
@@ -64,7 +65,7 @@ Form& frm_Version() {
     }
 
     desktop::Label& about = f.AddLabel("Label1");
-    about.caption = "タスクバーでモグラたたき";
+    about.caption = texts::kGameName;
     about.left = 780;
     about.top = 930;
     about.width = 2775;

@@ -14,6 +14,7 @@
 #include "shape/region_tables.h"
 #include "shape/shaping.h"
 #include "shape/talk_balloon.h"
+#include "texts/player_texts.h"
 
 namespace game {
 
@@ -35,7 +36,6 @@ using forms::frmTalk;
 
 constexpr std::uint32_t kPassMs = 20;
 constexpr std::uint32_t kSlideStepMs = 30;
-constexpr const char* kPrompt = "ENTERキーでスタート,ESCキーで終了です！";
 
 float Centred(float width) {
   return static_cast<float>(
@@ -59,7 +59,7 @@ void StartPrompt() {
                  static_cast<float>(GetWorkAreaBottom()) - frmMain().Height());
   frmMain().Show();
   const float anchorX = frmMain().Left() + frmMain().Width();
-  shape::MakeRGNTalkWindow(frmTalk(), kPrompt, anchorX, frmMain().Top(), 0);
+  shape::MakeRGNTalkWindow(frmTalk(), texts::kPrompt, anchorX, frmMain().Top(), 0);
   // An Enter still held, from closing the result box for one, is waited out.
   while (IsEnterDown() == -1)
     desktop::IdleTurn();
@@ -164,19 +164,19 @@ void Result() {
   if (HitCount > 4) {
     const std::string points = desktop::DecimalText(HitCount * 4);
     const score::Registration entered = score::RegisterResult(points, "", score::RANK_HIGHER_FIRST);
-    const std::string scoreLine = "今回の得点は " + points + " 点でした。";
+    const std::string scoreLine = texts::Fill(texts::kScore, {points});
     if (*entered.why != '\0') desktop::Trace("save", std::string("refused: ") + entered.why);
     if (entered.rank != 0) {
-      message =
-          desktop::DecimalText(entered.rank) + "位にランクされました！！！\r\n\r\n" + scoreLine;
+      message = texts::Fill(texts::kRanked, {desktop::DecimalText(entered.rank)}) +
+                std::string(texts::kParagraphBreak) + scoreLine;
     } else if (entered.refusedRank != 0) {
       // A score that would have ranked but is not kept is not left to look like a poor one.
-      message = scoreLine + "\r\n\r\n記録を保存できませんでした。";
+      message = scoreLine + std::string(texts::kParagraphBreak) + std::string(texts::kNotSaved);
     } else {
       message = scoreLine;
     }
   } else {
-    message = "モグラに笑われますぞ！";
+    message = texts::kLaughedAt;
   }
   desktop::MsgBox(message);
   desktop::Unload(frmSCO());

@@ -8,6 +8,7 @@
 #include "desktop/trace.h"
 #include "desktop/window_rules.h"
 #include "runtime/modal_keys.h"
+#include "texts/player_texts.h"
 
 namespace desktop {
 
@@ -22,10 +23,10 @@ void DoEvents() {
   Sys().ProcessPendingEvents();
 }
 void MsgBox(std::string_view text) {
-  Trace("box", std::string(kAppTitle) + '\t' + std::string(text));
+  Trace("box", std::string(texts::kAppTitle) + '\t' + std::string(text));
   ModalKeyScope keys;
   ModalScope modal(ModalScope::kNoWindow);
-  Sys().MessageBox(text, kAppTitle);
+  Sys().MessageBox(text, texts::kAppTitle);
 }
 int PopupMenu(WindowId owner, MenuItem& root,
               const std::function<void(MenuItem& submenu)>& aboutToOpen) {

@@ -7,9 +7,6 @@
 
 namespace desktop {
 
-// The application's title, which message boxes carry.
-constexpr std::string_view kAppTitle = "taskmole";
-
 void DoEvents();
 // A modal box with the application's title, an OK button and no icon.
 void MsgBox(std::string_view text);

@@ -6,6 +6,7 @@
 #include "runtime/twips.h"
 #include "shape/region_tables.h"
 #include "shape/shaping.h"
+#include "texts/player_texts.h"
 
 namespace shape {
 
@@ -34,7 +35,7 @@ void MakeRGNTalkWindow(desktop::Form& window, std::string_view text, double x, d
   }
   y -= kBalloonHeight;
   window.SetCaption("MakeRGNTalkWindowTitle");
-  window.FontRef().name = "ＭＳ Ｐゴシック";
+  window.FontRef().name = texts::kFaceGothic;
   window.FontRef().size = 8.25f;
   const float tw = window.TextWidth(text);
   window.SetWidth(tw + kTailEnd + kPlainEnd);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "forms/forms.h"
 #include "runtime/form.h"
 #include "runtime/values.h"
 #include "tests/game_fixture.h"
@@ -299,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Tap, LastChance,
 TEST_F(GameTest, RightClickDuringARoundHoldsTheRoundWhileTheMenuIsOpen) {
   fake_.Tap(game::kVkReturn, 100);
   fake_.RightClickOn("frmMain", 3000);
-  fake_.ScriptMenu(MenuScript{false, "", 2000});
+  fake_.ScriptMenu(MenuScript{false, 0, 2000});
   fake_.Tap(game::kVkEscape, 8000);
   RunProgram();
   ASSERT_EQ(fake_.Menus().size(), 1u);
@@ -319,7 +320,7 @@ TEST_F(GameTest, QuitFromTheMenuEndsWithoutTouchingTheIniFile) {
   WriteIni(table);
   const auto stamp = fs::last_write_time(IniPath());
   fake_.RightClickOn("frmMain", 500);
-  fake_.ScriptMenu(MenuScript{true, "終了", 100});
+  fake_.ScriptMenu(MenuScript{true, forms::kMenuEnd, 100});
   const std::uint32_t end = RunProgram();
   EXPECT_GE(end, 600u);
   EXPECT_LT(end, 620u);

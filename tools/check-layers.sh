@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the program's includes against its layers, lowest first:
-#   desktop <- runtime <- score <- forms <- shape <- game <- app
+#   texts <- desktop <- runtime <- score <- forms <- shape <- game <- app
+# (texts, the player's texts, is one header of constants that every layer may read.)
 # An include of the project's own headers only ever points to the file's own layer or one below.
 # Inside desktop/ the portable part includes no front end (qt, win32, fake), and no front end
 # another's. No two units (an implementation file with its header) include each other's
@@ -10,7 +11,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-layers=(desktop runtime score forms shape game app)
+layers=(texts desktop runtime score forms shape game app)
 front_ends=(qt win32 fake)
 
 rank() {  # the layer of a path, by its first folder; nothing for a path outside them

@@ -107,13 +107,14 @@ struct DialogRecord {
 
 // How the next pop-up menu is handled.
 struct MenuScript {
-  bool openSubmenu = false;  // open "ハイスコア" first (its refresh runs)
-  std::string choose;        // caption of the top item to choose; "" dismisses the menu
+  bool openSubmenu = false;  // open the first submenu first (its refresh runs)
+  int choose = 0;            // the id of the top item to choose; 0 dismisses the menu
   int openMs = 200;          // how long the menu stays open
 };
 
 // How the next modal dialog is closed.
 struct DialogScript {
+  // PressOk presses the dialog's default button.
   enum Action { PressOk, CloseBox, PressEnter, PressEsc } action = PressOk;
   int afterMs = 300;
 };
