@@ -53,7 +53,6 @@ Form& frmTalk() {
 Form& frmSCO() {
   static RegisteredForm form("frmSCO", [](Form& f, FormDesign& d) {
     DesignShapedForm(d, 0, 0, 4680, 3090);
-    d.startUpPosition = StartUpPosition::WindowsDefault;
     d.picture = &ScorePlatePicture();
     desktop::Label& l = f.AddLabel("Label1");
     l.caption = "000";
@@ -76,7 +75,6 @@ desktop::Label& frmSCO_Label1() {
 Form& frm_RGN_Picture() {
   static RegisteredForm form("frm_RGN_Picture", [](Form& f, FormDesign& d) {
     d.caption = "frm_RGN_Picture";
-    d.borderStyle = BorderStyle::Sizable;
     d.left = 1410;
     d.top = 1545;
     d.clientWidth = 3015;

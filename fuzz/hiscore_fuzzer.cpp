@@ -24,6 +24,7 @@
 #include "runtime/values.h"
 #include "score/hiscore.h"
 #include "score/settings.h"
+#include "tests/score_support.h"
 
 namespace {
 

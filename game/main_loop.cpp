@@ -36,6 +36,11 @@ using forms::frmTalk;
 
 constexpr std::uint32_t kPassMs = 20;
 constexpr std::uint32_t kSlideStepMs = 30;
+constexpr std::int32_t kMolesARound = 25;
+constexpr float kHoles = 10;                  // on the digit bar, one a digit
+constexpr std::int32_t kLeastHitsScored = 5;  // fewer, and the moles laugh at the player
+constexpr std::int32_t kPointsAHit = 4;
+constexpr double kHitShownMs = 1000;  // how long a hit mole stays up, showing it was hit
 
 float Centred(float width) {
   return static_cast<float>(
@@ -95,7 +100,8 @@ void StartRound() {
   frmSCO().Move(Centred(frmSCO().Width()), static_cast<float>(GetWorkAreaBottom()) -
                                                frmMain().Height() - 2 * frmSCO().Height());
   frmSCO().Show();
-  MolesLeft = 26;
+  // NewMole counts a mole off before it rises, and ends the round when none is left.
+  MolesLeft = kMolesARound + 1;
   HitCount = 0;
   GameState = "game";
   MolePhase = 0;
@@ -104,7 +110,7 @@ void StartRound() {
 void NewMole() {
   MolesLeft = MolesLeft - 1;
   if (MolesLeft > 0) {
-    MolePos = static_cast<std::int32_t>(desktop::Rnd() * 10.0f);
+    MolePos = static_cast<std::int32_t>(desktop::Rnd() * kHoles);
     MolePhase = 1;
     shape::RGN_ShowShape(0, frmBase(), true);
     const std::int32_t offset = PixelsToTwipsX(kHoleSpacingPx) * MolePos;
@@ -129,7 +135,7 @@ void RisingMole() {
     forms::frmSCO_Label1().SetCaption(desktop::Format000(HitCount));
     shape::RGN_ShowShape(1, frmBase(), true);
     frmBase().SetTop(static_cast<float>(GetWorkAreaBottom()) - frmBase().Height());
-    desktop::WaitMs(1000);
+    desktop::WaitMs(kHitShownMs);
     WaitForDigitsReleased();
     frmBase().SetTop(static_cast<float>(GetWorkAreaBottom()));
     MolePhase = 0;
@@ -161,8 +167,8 @@ void RoundStep() {
 
 void Result() {
   std::string message;
-  if (HitCount > 4) {
-    const std::string points = desktop::DecimalText(HitCount * 4);
+  if (HitCount >= kLeastHitsScored) {
+    const std::string points = desktop::DecimalText(HitCount * kPointsAHit);
     const score::Registration entered = score::RegisterResult(points, "", score::RANK_HIGHER_FIRST);
     const std::string scoreLine = texts::Fill(texts::kScore, {points});
     if (*entered.why != '\0') desktop::Trace("save", std::string("refused: ") + entered.why);

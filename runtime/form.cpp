@@ -55,12 +55,6 @@ float Window::Height() const {
   return static_cast<float>(rect_.bottom - rect_.top) * TwipsPerPixelY();
 }
 
-void Window::SetLeft(float v) {
-  const int w = rect_.right - rect_.left;
-  rect_.left = PxX(v);
-  rect_.right = rect_.left + w;
-  ApplyGeometry();
-}
 void Window::SetTop(float v) {
   const int h = rect_.bottom - rect_.top;
   rect_.top = PxY(v);

@@ -84,10 +84,6 @@ std::int16_t RegisterHiScore(std::string_view score, std::string_view name, int 
   return RegisterResult(score, name, mode).rank;
 }
 
-std::string GetHiScore(int rank) {
-  return ReadIni(kSection, Key(rank));
-}
-
 std::array<std::string, 5> GetHiScores() {
   const IniText ini = ReadIniText();
   std::array<std::string, 5> table;

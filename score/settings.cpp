@@ -141,18 +141,10 @@ SaveResult UpdateIni(const std::function<void(IniText&)>& change) {
   return refused("the file kept changing under the save");
 }
 
-std::string ReadIni(std::string_view section, std::string_view key) {
-  return ReadIniText().Read(section, key);
-}
-
 std::string ValueAsRead(std::string_view value) {
   IniText ini;
   ini.Write("S", "K", value);
   return ini.Read("S", "K");
-}
-
-bool WriteIni(std::string_view section, std::string_view key, std::string_view value) {
-  return UpdateIni([&](IniText& ini) { ini.Write(section, key, value); }).saved;
 }
 
 }  // namespace score

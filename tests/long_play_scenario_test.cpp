@@ -11,6 +11,7 @@
 #include "runtime/values.h"
 #include "score/hiscore.h"
 #include "tests/game_fixture.h"
+#include "tests/score_support.h"
 
 namespace {
 

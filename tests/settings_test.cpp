@@ -18,6 +18,7 @@
 #include "score/file_lock.h"
 #include "score/ini_location.h"
 #include "score/settings_file.h"
+#include "tests/score_support.h"
 
 #ifndef _WIN32
 #include <stdlib.h>
