@@ -19,7 +19,7 @@
 #include "desktop/qt/x11_window.h"
 #include "desktop/scaled_desktop.h"
 #include "forms/pictures.h"
-#include "game/game_state.h"
+#include "game/main_loop.h"
 
 namespace {
 

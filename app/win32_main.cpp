@@ -2,7 +2,7 @@
 #include "desktop/win32/system.h"
 
 #include "desktop/win32/win32_desktop.h"
-#include "game/game_state.h"
+#include "game/main_loop.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   desktop::win32::Win32Desktop desk(instance);

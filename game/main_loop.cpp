@@ -1,9 +1,10 @@
+#include "game/main_loop.h"
+
 #include <cstdint>
 
 #include "desktop/pass_trace.h"
 #include "desktop/trace.h"
 #include "forms/forms.h"
-#include "game/game_state.h"
 #include "game/keys.h"
 #include "runtime/modal_keys.h"
 #include "runtime/runtime.h"

@@ -11,7 +11,7 @@
 
 #include "desktop/fake/fake_desktop.h"
 #include "forms/pictures.h"
-#include "game/game_state.h"
+#include "game/main_loop.h"
 #include "game/keys.h"
 #include "runtime/form.h"
 #include "runtime/runtime.h"

@@ -9,7 +9,7 @@
 
 #include "desktop/fake/fake_desktop.h"
 #include "forms/pictures.h"
-#include "game/game_state.h"
+#include "game/main_loop.h"
 #include "game/keys.h"
 #include "runtime/runtime.h"
 #include "runtime/services.h"
