@@ -4,15 +4,15 @@
 
 namespace forms {
 
-desktop::Form& frmMain();          // the start mole; during a round the digit bar
-desktop::Form& frmBase();          // the mole that rises during a round
-desktop::Form& frmTalk();          // the speech balloon of the start prompt
-desktop::Form& frmSCO();           // the score plate
-desktop::Form& frm_RGN_Picture();  // holds the shape pictures; never shown
-desktop::Form& frmMenu();          // hosts the pop-up menu; never shown
-desktop::Form& frm_Version();      // the version dialog
+runtime::Form& frmMain();          // the start mole; during a round the digit bar
+runtime::Form& frmBase();          // the mole that rises during a round
+runtime::Form& frmTalk();          // the speech balloon of the start prompt
+runtime::Form& frmSCO();           // the score plate
+runtime::Form& frm_RGN_Picture();  // holds the shape pictures; never shown
+runtime::Form& frmMenu();          // hosts the pop-up menu; never shown
+runtime::Form& frm_Version();      // the version dialog
 
-desktop::Label& frmSCO_Label1();
+runtime::Label& frmSCO_Label1();
 
 // The pop-up menu of the main window, at the pointer; returns once it has closed.
 void ShowPopupMenu();

@@ -5,10 +5,10 @@
 
 namespace forms {
 
-using desktop::BorderStyle;
-using desktop::Form;
-using desktop::FormDesign;
-using desktop::StartUpPosition;
+using runtime::BorderStyle;
+using runtime::Form;
+using runtime::FormDesign;
+using runtime::StartUpPosition;
 
 namespace {
 
@@ -54,7 +54,7 @@ Form& frmSCO() {
   static RegisteredForm form("frmSCO", [](Form& f, FormDesign& d) {
     DesignShapedForm(d, 0, 0, 4680, 3090);
     d.picture = &ScorePlatePicture();
-    desktop::Label& l = f.AddLabel("Label1");
+    runtime::Label& l = f.AddLabel("Label1");
     l.caption = "000";
     l.foreColor = desktop::Rgb(255, 255, 255);
     l.backColor = desktop::Rgb(255, 255, 255);
@@ -68,8 +68,8 @@ Form& frmSCO() {
   return form.Ensure();
 }
 
-desktop::Label& frmSCO_Label1() {
-  return frmSCO().Get<desktop::Label>("Label1");
+runtime::Label& frmSCO_Label1() {
+  return frmSCO().Get<runtime::Label>("Label1");
 }
 
 Form& frm_RGN_Picture() {
@@ -85,7 +85,7 @@ Form& frm_RGN_Picture() {
     constexpr Element kElements[4] = {
         {0, 450, 435}, {300, 450, 435}, {600, 5010, 225}, {900, 480, 285}};
     for (int i = 0; i < 4; ++i) {
-      desktop::ImageControl& image = f.AddImage("pPicture", i);
+      runtime::ImageControl& image = f.AddImage("pPicture", i);
       image.picture = &ShapePicture(i);
       image.left = kElements[i].left;
       image.top = 0;

@@ -11,9 +11,9 @@
 
 namespace forms {
 
-using desktop::Form;
-using desktop::FormDesign;
 using desktop::MenuItem;
+using runtime::Form;
+using runtime::FormDesign;
 
 namespace {
 
@@ -59,8 +59,8 @@ Form& frmMenu() {
     f.menuRoot = MenuTree();
     // However the menu's host goes, the whole program goes with it.
     f.onQueryUnload = [](bool&) {
-      desktop::UnloadFormsExcept("frmMenu");
-      desktop::End();
+      runtime::UnloadFormsExcept("frmMenu");
+      runtime::End();
     };
   });
   return form.Ensure();
@@ -70,8 +70,8 @@ void RefreshHiScoreMenu() {
   const std::array<std::string, 5> table = score::GetHiScores();
   for (int n = 1; n <= 5; ++n) {
     const std::string& entry = table[static_cast<std::size_t>(n - 1)];
-    const std::vector<std::string> field = desktop::Split(entry, ",");
-    const std::string rank = desktop::DecimalText(n);
+    const std::vector<std::string> field = runtime::Split(entry, ",");
+    const std::string rank = runtime::DecimalText(n);
     std::string caption;
     if (entry.empty()) {
       caption = texts::Fill(texts::kHiScoreNone, {rank});
@@ -86,13 +86,13 @@ void RefreshHiScoreMenu() {
 
 void ShowPopupMenu() {
   Form& menu = frmMenu();
-  const int chosen = desktop::PopupMenu(frmMain().hwnd(), menu.menuRoot, [](MenuItem& submenu) {
+  const int chosen = runtime::PopupMenu(frmMain().hwnd(), menu.menuRoot, [](MenuItem& submenu) {
     if (submenu.id == kMenuHiScore) RefreshHiScoreMenu();
   });
   if (chosen == kMenuVersion) {
     frm_Version().ShowModal();
   } else if (chosen == kMenuEnd) {
-    desktop::Unload(frmMenu());
+    runtime::Unload(frmMenu());
   }
 }
 

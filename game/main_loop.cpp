@@ -27,13 +27,13 @@ std::int32_t HitCount = 0;
 
 namespace {
 
-using desktop::GetWorkAreaBottom;
-using desktop::PixelsToTwipsX;
-using desktop::PixelsToTwipsY;
 using forms::frmBase;
 using forms::frmMain;
 using forms::frmSCO;
 using forms::frmTalk;
+using runtime::GetWorkAreaBottom;
+using runtime::PixelsToTwipsX;
+using runtime::PixelsToTwipsY;
 
 constexpr std::uint32_t kPassMs = 20;
 constexpr std::uint32_t kSlideStepMs = 30;
@@ -45,18 +45,18 @@ constexpr double kHitShownMs = 1000;  // how long a hit mole stays up, showing i
 
 float Centred(float width) {
   return static_cast<float>(
-      desktop::IntDiv(static_cast<double>(desktop::ScreenWidthTwips() - width), 2));
+      runtime::IntDiv(static_cast<double>(runtime::ScreenWidthTwips() - width), 2));
 }
 
 [[noreturn]] void Quit() {
-  desktop::UnloadFormsExcept("");
-  desktop::End();
+  runtime::UnloadFormsExcept("");
+  runtime::End();
 }
 
 // Nothing goes on while any digit key is held.
 void WaitForDigitsReleased() {
   while (ReadNumberKey() != -1)
-    desktop::IdleTurn();
+    runtime::IdleTurn();
 }
 
 void StartPrompt() {
@@ -68,13 +68,13 @@ void StartPrompt() {
   shape::MakeRGNTalkWindow(frmTalk(), texts::kPrompt, anchorX, frmMain().Top(), 0);
   // An Enter still held, from closing the result box for one, is waited out.
   while (IsEnterDown() == -1)
-    desktop::IdleTurn();
+    runtime::IdleTurn();
   for (;;) {
     if (IsEscDown() == -1) Quit();
     if (IsEnterDown() == -1) break;
-    desktop::IdleTurn();
+    runtime::IdleTurn();
   }
-  desktop::Unload(frmTalk());
+  runtime::Unload(frmTalk());
   GameState = "init";
 }
 
@@ -85,13 +85,13 @@ void StartRound() {
   const double start = end - static_cast<double>(frmMain().Height());
   // Each step ends 30 ms after the one before, however long moving the window took; after a
   // hold-up (a menu open meanwhile) 30 ms after now, so that the slide does not rush.
-  std::uint32_t due = static_cast<std::uint32_t>(desktop::GetTick());
+  std::uint32_t due = static_cast<std::uint32_t>(runtime::GetTick());
   for (double v = start; v <= end; v += step) {
     frmMain().SetTop(static_cast<float>(v));
-    const std::uint32_t now = static_cast<std::uint32_t>(desktop::GetTick());
+    const std::uint32_t now = static_cast<std::uint32_t>(runtime::GetTick());
     if (static_cast<std::int32_t>(now - due) > static_cast<std::int32_t>(kSlideStepMs)) due = now;
     due += kSlideStepMs;
-    desktop::WaitUntilTick(due);
+    runtime::WaitUntilTick(due);
   }
   shape::RGN_ShowShape(2, frmMain(), false);
   shape::RGN_ShowShape(3, frmSCO(), true);
@@ -111,7 +111,7 @@ void StartRound() {
 void NewMole() {
   MolesLeft = MolesLeft - 1;
   if (MolesLeft > 0) {
-    MolePos = static_cast<std::int32_t>(desktop::Rnd() * kHoles);
+    MolePos = static_cast<std::int32_t>(runtime::Rnd() * kHoles);
     MolePhase = 1;
     shape::RGN_ShowShape(0, frmBase(), true);
     const std::int32_t offset = PixelsToTwipsX(kHoleSpacingPx) * MolePos;
@@ -133,10 +133,10 @@ void RisingMole() {
   // Tested in every rising pass, the one that just turned round included.
   if (ReadNumberKey() == MolePos) {
     HitCount = HitCount + 1;
-    forms::frmSCO_Label1().SetCaption(desktop::Format000(HitCount));
+    forms::frmSCO_Label1().SetCaption(runtime::Format000(HitCount));
     shape::RGN_ShowShape(1, frmBase(), true);
     frmBase().SetTop(static_cast<float>(GetWorkAreaBottom()) - frmBase().Height());
-    desktop::WaitMs(kHitShownMs);
+    runtime::WaitMs(kHitShownMs);
     WaitForDigitsReleased();
     frmBase().SetTop(static_cast<float>(GetWorkAreaBottom()));
     MolePhase = 0;
@@ -163,18 +163,18 @@ void RoundStep() {
     default:
       break;
   }
-  desktop::DoEvents();
+  runtime::DoEvents();
 }
 
 void Result() {
   std::string message;
   if (HitCount >= kLeastHitsScored) {
-    const std::string points = desktop::DecimalText(HitCount * kPointsAHit);
+    const std::string points = runtime::DecimalText(HitCount * kPointsAHit);
     const score::Registration entered = score::RegisterResult(points, "", score::RANK_HIGHER_FIRST);
     const std::string scoreLine = texts::Fill(texts::kScore, {points});
     if (*entered.why != '\0') desktop::Trace("save", std::string("refused: ") + entered.why);
     if (entered.rank != 0) {
-      message = texts::Fill(texts::kRanked, {desktop::DecimalText(entered.rank)}) +
+      message = texts::Fill(texts::kRanked, {runtime::DecimalText(entered.rank)}) +
                 std::string(texts::kParagraphBreak) + scoreLine;
     } else if (entered.refusedRank != 0) {
       // A score that would have ranked but is not kept is not left to look like a poor one.
@@ -185,8 +185,8 @@ void Result() {
   } else {
     message = texts::kLaughedAt;
   }
-  desktop::MsgBox(message);
-  desktop::Unload(frmSCO());
+  runtime::MsgBox(message);
+  runtime::Unload(frmSCO());
   GameState = "minit";
 }
 
@@ -196,7 +196,7 @@ void Main() {
   GameState = "minit";
   for (;;) {
     desktop::PassBegins();
-    const std::int32_t t0 = desktop::GetTick();
+    const std::int32_t t0 = runtime::GetTick();
     if (GameState == "minit") {
       StartPrompt();
     } else if (GameState == "init") {
@@ -209,9 +209,9 @@ void Main() {
     // Unsigned, so that the wrap of the tick count neither fails nor stretches a pass. The pass
     // ends 20 ms after it began, the events let run at its end included.
     const std::uint32_t start = static_cast<std::uint32_t>(t0);
-    const std::uint32_t elapsed = static_cast<std::uint32_t>(desktop::GetTick()) - start;
+    const std::uint32_t elapsed = static_cast<std::uint32_t>(runtime::GetTick()) - start;
     desktop::PassDone(start);
-    if (elapsed < kPassMs) desktop::WaitUntilTick(start + kPassMs);
+    if (elapsed < kPassMs) runtime::WaitUntilTick(start + kPassMs);
   }
 }
 
@@ -220,8 +220,8 @@ void ResetProgramForNewRun() {
   MolePos = MolePhase = MolesLeft = HitCount = 0;
   shape::ResetRegionTables();
   forms::ResetFormsForNewRun();
-  desktop::ResetRnd();
-  desktop::ResetModalKeys();
+  runtime::ResetRnd();
+  runtime::ResetModalKeys();
 }
 
 }  // namespace game

@@ -9,7 +9,19 @@
 #include "runtime/services.h"
 #include "runtime/twips.h"
 
-namespace desktop {
+namespace runtime {
+
+using desktop::DesktopEvents;
+using desktop::HandlerScope;
+using desktop::kVkReturn;
+using desktop::ModalScope;
+using desktop::OutlineWithin;
+using desktop::ReleaseDestroyedWindows;
+using desktop::ScreenInfo;
+using desktop::SetDesktopEvents;
+using desktop::Sys;
+using desktop::TakesInput;
+using desktop::WindowStyle;
 
 namespace {
 std::vector<Form*> gLoaded;
@@ -480,4 +492,4 @@ void UnloadFormsExcept(std::string_view name) {
   }
 }
 
-}  // namespace desktop
+}  // namespace runtime

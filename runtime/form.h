@@ -15,7 +15,21 @@
 #include "desktop/platform.h"
 #include "desktop/region.h"
 
-namespace desktop {
+namespace runtime {
+
+// What the runtime takes from the desktop layer below it.
+using desktop::Argb;
+using desktop::Canvas;
+using desktop::Font;
+using desktop::MenuItem;
+using desktop::Picture;
+using desktop::Rect;
+using desktop::Region;
+using desktop::Rgb;
+using desktop::TextAlign;
+using desktop::WindowEvents;
+using desktop::WindowId;
+using desktop::WindowSpec;
 
 constexpr Argb kDefaultBackColor = Rgb(212, 208, 200);  // the classic button face
 constexpr Argb kWindowText = Rgb(0, 0, 0);
@@ -278,4 +292,4 @@ const std::vector<Form*>& LoadedForms();
 // Unloads every loaded form whose name differs from name; "" unloads them all.
 void UnloadFormsExcept(std::string_view name);
 
-}  // namespace desktop
+}  // namespace runtime

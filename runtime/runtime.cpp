@@ -10,7 +10,14 @@
 #include "runtime/modal_keys.h"
 #include "texts/player_texts.h"
 
-namespace desktop {
+namespace runtime {
+
+using desktop::Captions;
+using desktop::ModalScope;
+using desktop::ReleaseDestroyedWindows;
+using desktop::ScreenInfo;
+using desktop::Sys;
+using desktop::Trace;
 
 namespace {
 // The classic 24-bit linear congruential generator and its fixed start.
@@ -61,4 +68,4 @@ void ResetRnd() {
   gRnd = kRndStart;
 }
 
-}  // namespace desktop
+}  // namespace runtime

@@ -5,7 +5,11 @@
 
 #include "desktop/platform.h"
 
-namespace desktop {
+namespace runtime {
+
+// What the runtime takes from the desktop layer below it.
+using desktop::MenuItem;
+using desktop::WindowId;
 
 void DoEvents();
 // A modal box with the application's title, an OK button and no icon.
@@ -24,4 +28,4 @@ float TwipsPerPixelY();
 float Rnd();
 void ResetRnd();  // back to the state at program start (the explicit reset of the tests)
 
-}  // namespace desktop
+}  // namespace runtime

@@ -7,7 +7,11 @@
 #include "runtime/runtime.h"
 #include "runtime/twips.h"
 
-namespace desktop {
+namespace runtime {
+
+using desktop::GameArea;
+using desktop::Platform;
+using desktop::Sys;
 
 std::optional<Rect> UsableGameArea() {
   Platform& sys = Sys();
@@ -50,4 +54,4 @@ void IdleTurn() {
   Sys().WaitForEvents(kIdleWaitMs);
 }
 
-}  // namespace desktop
+}  // namespace runtime

@@ -5,7 +5,10 @@
 
 #include "desktop/region.h"
 
-namespace desktop {
+namespace runtime {
+
+// What the runtime takes from the desktop layer below it.
+using desktop::Rect;
 
 // The usable area the game goes by, in screen pixels: the system's, or nullopt (the whole
 // screen) where the system does not say or its area cannot hold the game (see GameArea).
@@ -29,4 +32,4 @@ std::int32_t GetTick();
 constexpr int kIdleWaitMs = 50;
 void IdleTurn();
 
-}  // namespace desktop
+}  // namespace runtime

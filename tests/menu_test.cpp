@@ -129,14 +129,14 @@ TEST_F(GameTest, VersionDialogOpensTheSameTwiceAndClosesOnlyByOkOrCloseBox) {
   for (int y = 0; y < icon.height; ++y) {
     for (int x = 0; x < icon.width; ++x) {
       const desktop::Argb want =
-          (icon.At(x, y) >> 24) != 0 ? icon.At(x, y) : desktop::kDefaultBackColor;
+          (icon.At(x, y) >> 24) != 0 ? icon.At(x, y) : runtime::kDefaultBackColor;
       ASSERT_EQ(seen->At(12 + x, 15 + y), want) << x << "," << y;
     }
   }
   // The rule under the version line: white on row 58, dark below it, across the whole width.
   for (int x : {0, 131, 262}) {
     EXPECT_EQ(seen->At(x, 58), desktop::Rgb(255, 255, 255)) << x;
-    EXPECT_EQ(seen->At(x, 59), desktop::kWindowText) << x;
+    EXPECT_EQ(seen->At(x, 59), runtime::kWindowText) << x;
   }
 }
 
