@@ -38,4 +38,13 @@ std::string Captions(const MenuItem& menu) {
   return all;
 }
 
+std::string CaptionOf(const MenuItem& menu, int id) {
+  for (const MenuItem& item : menu.items) {
+    if (item.items.empty() && item.id == id) return item.caption;
+    std::string inner = CaptionOf(item, id);
+    if (!inner.empty()) return inner;
+  }
+  return "";
+}
+
 }  // namespace desktop

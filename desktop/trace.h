@@ -1,8 +1,9 @@
 #pragma once
 // With TASKMOLE_TRACE naming a file, the program logs there, one line each, what an end-to-end
 // test cannot read off the screen: the runtime each menu, submenu and message box the player
-// sees (their texts are only pixels there), the game a save that was refused, the Linux front
-// end each raw key event it took, the Windows front end its count of GDI objects.
+// sees (their texts are only pixels there) and each menu item chosen, the game a save that was
+// refused, the Linux front end each raw key event it took, the Windows front end its count of
+// GDI objects.
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,7 @@ bool Tracing();
 // The captions of a menu's items, joined by " | "; a separator shows the caption the menu gave
 // it (the game's read "-").
 std::string Captions(const MenuItem& menu);
+// The caption of the leaf whose command is `id`, searched through the submenus; "" if none.
+std::string CaptionOf(const MenuItem& menu, int id);
 
 }  // namespace desktop

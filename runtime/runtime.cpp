@@ -12,12 +12,14 @@
 
 namespace runtime {
 
+using desktop::CaptionOf;
 using desktop::Captions;
 using desktop::ModalScope;
 using desktop::ReleaseDestroyedWindows;
 using desktop::ScreenInfo;
 using desktop::Sys;
 using desktop::Trace;
+using desktop::Tracing;
 
 namespace {
 // The classic 24-bit linear congruential generator and its fixed start.
@@ -39,10 +41,12 @@ int PopupMenu(WindowId owner, MenuItem& root,
               const std::function<void(MenuItem& submenu)>& aboutToOpen) {
   Trace("menu", Captions(root));
   ModalKeyScope keys;
-  return Sys().PopupMenu(owner, root, [&aboutToOpen](MenuItem& submenu) {
+  const int chosen = Sys().PopupMenu(owner, root, [&aboutToOpen](MenuItem& submenu) {
     aboutToOpen(submenu);
     Trace("submenu", Captions(submenu));
   });
+  if (chosen != 0 && Tracing()) Trace("chose", CaptionOf(root, chosen));
+  return chosen;
 }
 void End() {
   Sys().EndProcess();

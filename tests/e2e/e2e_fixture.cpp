@@ -444,9 +444,17 @@ void E2eTest::RightClickInside(XWindow w) {
 }
 
 void E2eTest::OpenMenuOn(XWindow w) {
-  const int before = CountTrace("menu\t");
-  RightClickInside(w);
-  ASSERT_TRUE(WaitFor([&] { return CountTrace("menu\t") > before; }, 3000)) << "no menu";
+  // Under Wine with a window manager on a loaded machine, a right click at the prompt has been
+  // seen to bring no menu, about once in twenty runs; a player clicks again.
+  bool asked = false;
+  for (int clicks = 0; clicks < 2 && !asked; ++clicks) {
+    const int before = CountTrace("menu\t");
+    RightClickInside(w);
+    asked = WaitFor([&] { return CountTrace("menu\t") > before; }, 3000);
+    if (!asked)
+      std::printf("no menu came of a right click (%s); clicked again\n", FocusName().c_str());
+  }
+  ASSERT_TRUE(asked) << "no menu";
   // A window manager that hands the focus on late after a dialog has gone takes it from the
   // program while the next menu is open, and Qt closes its menus then: a player clicks again.
   for (int again = 0; again < 2 && !WaitFor([&] { return MenuWindow().has_value(); }, 3000);
@@ -534,18 +542,27 @@ bool E2eTest::TryChoose(int downs) {
   const auto menu = MenuWindow();
   if (!menu) return false;
   const Rect m = x_.Geometry(*menu);
-  const QImage unlit = x_.Grab(m);
+  // The menu opens at the pointer: a late motion event there would light an item of its own.
+  const int side = m.left >= 30 ? m.left - 30 : m.right + 30;
+  x_.MoveTo(side, (m.top + m.bottom) / 2);
+  QImage unlit = x_.Grab(m);
+  if (WaitFor([&] { return x_.Grab(m) != unlit; }, 300)) unlit = x_.Grab(m);
+  // Each Down must light a row below the last one; a key lost or a repaint of another kind then
+  // shows as a row that did not move, and is typed again.
+  int row = -1;
   for (int i = 0; i < downs; ++i) {
-    const QImage before = x_.Grab(m);
-    // A menu that went away answers no key: no use typing again.
-    const bool answered =
-        TapUntil(XK_Down, [&] { return !x_.Viewable(*menu) || x_.Grab(m) != before; });
+    const int last = row;
+    const bool answered = TapUntil(XK_Down, [&] {
+      if (!x_.Viewable(*menu)) return true;
+      row = LitRow(*menu, unlit);
+      return row > last;
+    });
     if (!answered || !x_.Viewable(*menu)) return false;
   }
-  const int row = LitRow(*menu, unlit);
-  if (row < 0) return false;
+  // A menu that closes by itself just before the click lets the click fall on the game.
+  const int chosen = CountTrace("chose\t");
   x_.Click(1, m.left + (m.right - m.left) / 2, row);
-  return true;
+  return WaitFor([&] { return CountTrace("chose\t") > chosen; }, 3000);
 }
 
 int E2eTest::LitRow(XWindow menu, const QImage& unlit) {

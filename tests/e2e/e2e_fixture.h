@@ -122,7 +122,7 @@ class E2eTest : public ::testing::Test {
   // Lights an item with the arrow key and clicks it (Enter would also reach the game, which
   // reads the keyboard as a whole).
   void Choose(int downs);
-  bool TryChoose(int downs);  // false when the menu went away first
+  bool TryChoose(int downs);  // false when the menu went away before the item was chosen
   // The middle of the menu's rows that differ from how it looked unlit, in screen pixels; -1
   // when none does.
   int LitRow(XWindow menu, const QImage& unlit);

@@ -191,7 +191,9 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
     if (!chosen) std::printf("the menu went away before Quit was chosen: opened again\n");
   }
   ASSERT_TRUE(chosen) << "no menu stayed open long enough to choose Quit";
-  EXPECT_EQ(game_.WaitForExit(Scaled(3000)), 0);
+  EXPECT_EQ(TraceAfter("chose\t", 0), "バージョン情報 バージョン情報 終了");
+  // Wine's own shutdown of a process takes seconds on a loaded machine.
+  EXPECT_EQ(game_.WaitForExit(Scaled(10000)), 0);
   struct stat after {};
   ASSERT_EQ(stat(game_.IniPath().c_str(), &after), 0);
   EXPECT_EQ(game_.Ini(), kLongerTable);
