@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "desktop/desktop_scale.h"
-#include "desktop/qt/image_canvas.h"
+#include "desktop/qt/qt_canvas.h"
 #include "desktop/qt/qt_desktop.h"
-#include "desktop/qt/x11_window.h"
+#include "desktop/qt/qt_x11.h"
 #include "desktop/scaled_desktop.h"
 #include "forms/pictures.h"
 #include "game/main_loop.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "desktop/platform.h"
-#include "desktop/qt/key_state.h"
-#include "desktop/qt/keyboard_window.h"
-#include "desktop/qt/native_window.h"
-#include "desktop/qt/work_area.h"
+#include "desktop/qt/qt_key_state.h"
+#include "desktop/qt/qt_keyboard_window.h"
+#include "desktop/qt/qt_windows.h"
+#include "desktop/qt/qt_work_area.h"
 
 namespace desktop::qt {
 

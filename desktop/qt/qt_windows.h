@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "desktop/platform.h"
-#include "desktop/qt/image_canvas.h"
+#include "desktop/qt/qt_canvas.h"
 
 using Display = struct _XDisplay;
 

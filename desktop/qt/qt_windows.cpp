@@ -1,4 +1,4 @@
-#include "desktop/qt/native_window.h"
+#include "desktop/qt/qt_windows.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "desktop/qt/x11_window.h"
+#include "desktop/qt/qt_x11.h"
 
 namespace desktop::qt {
 
