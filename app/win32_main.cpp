@@ -1,5 +1,5 @@
 // The Windows program: the game on user32 and GDI.
-#include "desktop/win32/system.h"
+#include "desktop/win32/win32_system.h"
 
 #include "desktop/win32/win32_desktop.h"
 #include "game/main_loop.h"

@@ -7,9 +7,9 @@
 
 #include <string>
 #include "desktop/trace.h"
-#include "desktop/win32/dib_canvas.h"
-#include "desktop/win32/native_window.h"
-#include "desktop/win32/wide.h"
+#include "desktop/win32/win32_canvas.h"
+#include "desktop/win32/win32_wide.h"
+#include "desktop/win32/win32_windows.h"
 
 namespace desktop::win32 {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Windows desktop: user32 windows and menus, GDI images and regions, the system's key state
 // and clock.
-#include "desktop/win32/system.h"
+#include "desktop/win32/win32_system.h"
 
 #include <map>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "desktop/platform.h"
-#include "desktop/win32/native_window.h"
+#include "desktop/win32/win32_windows.h"
 
 namespace desktop::win32 {
 

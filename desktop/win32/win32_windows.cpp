@@ -1,4 +1,4 @@
-#include "desktop/win32/native_window.h"
+#include "desktop/win32/win32_windows.h"
 
 #include <windowsx.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "desktop/picture.h"
-#include "desktop/win32/wide.h"
+#include "desktop/win32/win32_wide.h"
 #include "desktop/window_rules.h"
 
 namespace desktop::win32 {

@@ -1,13 +1,13 @@
 #pragma once
 // One native window of the Windows desktop: a form (borderless or a fixed dialog) or a picture
 // box inside one, with its persistent image and outline.
-#include "desktop/win32/system.h"
+#include "desktop/win32/win32_system.h"
 
 #include <optional>
 
 #include "desktop/platform.h"
-#include "desktop/win32/dib_canvas.h"
-#include "desktop/win32/gdi.h"
+#include "desktop/win32/win32_canvas.h"
+#include "desktop/win32/win32_gdi.h"
 
 namespace desktop::win32 {
 
