@@ -43,8 +43,8 @@ class WindowEvents {
 };
 
 // What a front end reports about the desktop as a whole, as WindowEvents does for one window.
-// The runtime listens (SetDesktopEvents); a front end reports through window_rules.h, which
-// holds the calls the rules of a handler.
+// The runtime listens (SetDesktopEvents); a front end reports through UsableAreaChanged() of
+// window_rules.h, which runs the listener as a handler of native events is run.
 class DesktopEvents {
  public:
   virtual ~DesktopEvents() = default;
