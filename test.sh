@@ -13,8 +13,9 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 
-# Formatting is part of the build's rules.
+# Formatting is part of the build's rules, and so are the shell scripts' checks.
 git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+{ git ls-files -- '*.sh'; echo .ci/run; } | xargs shellcheck -x --source-path=SCRIPTDIR
 
 summary=()
 failed=()

@@ -17,7 +17,10 @@ if(WIN32)
   # Windows' "Extract All" makes the folder; a second one inside would hide the program.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   install(TARGETS taskmole RUNTIME DESTINATION .)
-  install(FILES ${TASKMOLE_PACKAGE_DIR}/README.txt DESTINATION .)
+  # The player's README, its quotes of the game's texts from the table of them.
+  configure_file(${TASKMOLE_PACKAGE_DIR}/README.txt.in ${PROJECT_BINARY_DIR}/package/README.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/package/README.txt DESTINATION .)
   # Under Wine, the one step README.txt gives a new prefix: its menus and boxes in a face with
   # Japanese letters (the tests' prefixes take the same file).
   install(FILES ${PROJECT_SOURCE_DIR}/tools/wine-prefix.reg DESTINATION . RENAME wine-fonts.reg)

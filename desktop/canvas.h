@@ -7,11 +7,12 @@
 
 #include "desktop/picture.h"
 #include "desktop/region.h"
+#include "texts/player_texts.h"
 
 namespace desktop {
 
 struct Font {
-  std::string name = "ＭＳ Ｐゴシック";
+  std::string name = std::string(texts::kFaceGothic);
   float size = 9.0f;  // points
   bool bold = false;
   int charset = 128;  // SHIFTJIS_CHARSET; only a hint to the front end

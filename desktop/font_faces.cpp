@@ -1,5 +1,7 @@
 #include "desktop/font_faces.h"
 
+#include "texts/player_texts.h"
+
 namespace desktop {
 
 namespace {
@@ -11,9 +13,9 @@ constexpr std::string_view kMincho[] = {"MS PMincho",        "Yu Mincho", "IPAPM
                                         "Noto Serif CJK JP", "IPAMincho", "serif"};
 constexpr std::string_view kTimes[] = {"Liberation Serif", "DejaVu Serif", "Noto Serif", "serif"};
 constexpr FontFaces kFaces[] = {
-    {"ＭＳ Ｐゴシック", kGothic},
-    {"ＭＳ Ｐ明朝", kMincho},
-    {"Times New Roman", kTimes},
+    {texts::kFaceGothic, kGothic},
+    {texts::kFaceMincho, kMincho},
+    {texts::kFaceVersion, kTimes},
 };
 }  // namespace
 

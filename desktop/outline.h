@@ -12,8 +12,11 @@ namespace desktop {
 // `region` is in window pixels (nullopt: the whole window); `places` are where the window is,
 // in screen pixels: its old and new place while it moves, so that neither shows a row below
 // the line. The region comes back untouched when every place lies inside the usable area.
-// The height of the start mole, the game's tallest window, and the width of the digit bar, its
-// widest, in pixels.
+// The least a usable area must hold for the game to be seen in it, in pixels: the height of the
+// start mole, which stands on the bottom line at the prompt, and the width of the digit bar, the
+// widest window on that line. They are the game's pictures' sizes (shape 0's height, shape 2's
+// width), kept here because the rule below needs them under the layers that draw the pictures;
+// tests/services_test.cpp holds them against the pictures.
 constexpr int kStartMoleHeightPx = 29;
 constexpr int kDigitBarWidthPx = 334;
 

@@ -15,10 +15,6 @@ constexpr Argb kTransparent = 0x00000000;
 constexpr Argb Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return 0xFF000000u | (Argb{r} << 16) | (Argb{g} << 8) | Argb{b};
 }
-// The runtime's colour value (&H00BBGGRR&) to a pixel.
-constexpr Argb FromColorRef(std::uint32_t bgr) {
-  return Rgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
 
 struct Picture {
   int width = 0;

@@ -42,6 +42,16 @@ class WindowEvents {
   virtual void DialogKey(int virtualKey) = 0;
 };
 
+// What a front end reports about the desktop as a whole, as WindowEvents does for one window.
+// The runtime listens (SetDesktopEvents); a front end reports through UsableAreaChanged() of
+// window_rules.h, which runs the listener as a handler of native events is run.
+class DesktopEvents {
+ public:
+  virtual ~DesktopEvents() = default;
+  // The usable area changed (a panel came, went or moved): every outline is cut afresh.
+  virtual void UsableAreaChanged() = 0;
+};
+
 struct WindowSpec {
   std::string name;  // the form's name: for tests, logs and the window's class hint
   WindowStyle style = WindowStyle::Borderless;
@@ -51,7 +61,9 @@ struct WindowSpec {
 };
 
 struct MenuItem {
-  int id = 0;  // the command a chosen leaf returns; 0 for a separator or submenu
+  // The command a chosen leaf returns; for a submenu, what aboutToOpen knows it by; 0 for a
+  // separator.
+  int id = 0;
   std::string caption;
   bool separator = false;
   std::vector<MenuItem> items;  // non-empty: a submenu
@@ -140,8 +152,12 @@ class Platform {
   [[noreturn]] virtual void EndProcess() = 0;
 };
 
-// The front end in use; set once by the front end's entry point (or a test).
+// The front end in use; set once by the program's entry point (or a test).
 Platform& Sys();
 void SetPlatform(Platform* platform);
+
+// Who hears what the front end reports about the desktop; nullptr while nobody listens.
+DesktopEvents* DesktopListener();
+void SetDesktopEvents(DesktopEvents* events);
 
 }  // namespace desktop

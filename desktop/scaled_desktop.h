@@ -53,7 +53,6 @@ class ScaledDesktop final : public Platform {
  public:
   ScaledDesktop(Platform& device, int scale);
   ~ScaledDesktop() override;
-  int Scale() const { return scale_; }
 
   // Logical to device pixels and back. A device area becomes the logical pixels wholly inside
   // it, so that nothing drawn in it spills past its edges (the bottom line above a panel).

@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "runtime/form.h"
-
 namespace desktop {
 
 namespace {
@@ -38,8 +36,7 @@ bool TakesInput(WindowId topLevel) {
 
 void UsableAreaChanged() {
   HandlerScope scope;
-  for (Form* form : LoadedForms())
-    form->ReapplyOutline();
+  if (DesktopEvents* listener = DesktopListener()) listener->UsableAreaChanged();
 }
 
 }  // namespace desktop

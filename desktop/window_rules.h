@@ -1,7 +1,8 @@
 #pragma once
 // The rules every desktop shares about native events, kept here once: which window may take
 // input while a modal one is open, and when a destroyed window's native object may be freed.
-// Every call from a front end into a window of the runtime goes through a HandlerScope.
+// The runtime opens a HandlerScope in each handler by which it answers a front end (the
+// WindowEvents of its windows, a button's click); UsableAreaChanged opens one for its listener.
 #include "desktop/platform.h"
 
 namespace desktop {
@@ -32,7 +33,7 @@ class ModalScope {
 // Whether a click, a close or a key may reach a window whose top-level window is `topLevel`.
 bool TakesInput(WindowId topLevel);
 
-// The usable area changed: every loaded form cuts its outline afresh.
+// A front end's report that the usable area changed, handed to the listener of platform.h.
 void UsableAreaChanged();
 
 }  // namespace desktop

@@ -5,10 +5,10 @@
 
 namespace forms {
 
-using desktop::BorderStyle;
-using desktop::Form;
-using desktop::FormDesign;
-using desktop::StartUpPosition;
+using runtime::BorderStyle;
+using runtime::Form;
+using runtime::FormDesign;
+using runtime::StartUpPosition;
 
 namespace {
 
@@ -53,9 +53,8 @@ Form& frmTalk() {
 Form& frmSCO() {
   static RegisteredForm form("frmSCO", [](Form& f, FormDesign& d) {
     DesignShapedForm(d, 0, 0, 4680, 3090);
-    d.startUpPosition = StartUpPosition::WindowsDefault;
     d.picture = &ScorePlatePicture();
-    desktop::Label& l = f.AddLabel("Label1");
+    runtime::Label& l = f.AddLabel("Label1");
     l.caption = "000";
     l.foreColor = desktop::Rgb(255, 255, 255);
     l.backColor = desktop::Rgb(255, 255, 255);
@@ -69,14 +68,13 @@ Form& frmSCO() {
   return form.Ensure();
 }
 
-desktop::Label& frmSCO_Label1() {
-  return frmSCO().Get<desktop::Label>("Label1");
+runtime::Label& frmSCO_Label1() {
+  return frmSCO().Get<runtime::Label>("Label1");
 }
 
 Form& frm_RGN_Picture() {
   static RegisteredForm form("frm_RGN_Picture", [](Form& f, FormDesign& d) {
     d.caption = "frm_RGN_Picture";
-    d.borderStyle = BorderStyle::Sizable;
     d.left = 1410;
     d.top = 1545;
     d.clientWidth = 3015;
@@ -87,7 +85,7 @@ Form& frm_RGN_Picture() {
     constexpr Element kElements[4] = {
         {0, 450, 435}, {300, 450, 435}, {600, 5010, 225}, {900, 480, 285}};
     for (int i = 0; i < 4; ++i) {
-      desktop::ImageControl& image = f.AddImage("pPicture", i);
+      runtime::ImageControl& image = f.AddImage("pPicture", i);
       image.picture = &ShapePicture(i);
       image.left = kElements[i].left;
       image.top = 0;

@@ -7,19 +7,20 @@
 #include "runtime/services.h"
 #include "runtime/values.h"
 #include "score/hiscore.h"
+#include "texts/player_texts.h"
 
 namespace forms {
 
-using desktop::Form;
-using desktop::FormDesign;
 using desktop::MenuItem;
+using runtime::Form;
+using runtime::FormDesign;
 
 namespace {
 
-MenuItem Item(int id, std::string caption) {
+MenuItem Item(int id, std::string_view caption) {
   MenuItem m;
   m.id = id;
-  m.caption = std::move(caption);
+  m.caption = caption;
   return m;
 }
 
@@ -32,12 +33,12 @@ MenuItem Separator() {
 
 // mpop: its items are what pops up.
 MenuItem MenuTree() {
-  MenuItem mh = Item(0, "ハイスコア");
+  MenuItem mh = Item(kMenuHiScore, texts::kMenuHiScore);
   for (int i = 0; i < 5; ++i)
     mh.items.push_back(Item(kMenuHiScoreFirst + i, ""));
   MenuItem mpop = Item(0, "mpop");
-  mpop.items = {mh, Separator(), Item(kMenuVersion, "バージョン情報"), Separator(),
-                Item(kMenuEnd, "終了")};
+  mpop.items = {mh, Separator(), Item(kMenuVersion, texts::kMenuVersion), Separator(),
+                Item(kMenuEnd, texts::kMenuEnd)};
   return mpop;
 }
 
@@ -58,8 +59,8 @@ Form& frmMenu() {
     f.menuRoot = MenuTree();
     // However the menu's host goes, the whole program goes with it.
     f.onQueryUnload = [](bool&) {
-      desktop::UnloadFormsExcept("frmMenu");
-      desktop::End();
+      runtime::UnloadFormsExcept("frmMenu");
+      runtime::End();
     };
   });
   return form.Ensure();
@@ -69,14 +70,15 @@ void RefreshHiScoreMenu() {
   const std::array<std::string, 5> table = score::GetHiScores();
   for (int n = 1; n <= 5; ++n) {
     const std::string& entry = table[static_cast<std::size_t>(n - 1)];
-    const std::vector<std::string> field = desktop::Split(entry, ",");
-    std::string caption = desktop::DecimalText(n);
+    const std::vector<std::string> field = runtime::Split(entry, ",");
+    const std::string rank = runtime::DecimalText(n);
+    std::string caption;
     if (entry.empty()) {
-      caption += "位:(なし)";
+      caption = texts::Fill(texts::kHiScoreNone, {rank});
     } else {
       // An entry edited by hand may lack fields; they show as empty text.
       auto at = [&](std::size_t i) { return i < field.size() ? field[i] : std::string(); };
-      caption += "位:" + at(2) + " : " + at(0) + "点";
+      caption = texts::Fill(texts::kHiScoreLine, {rank, at(2), at(0)});
     }
     mhiscore(static_cast<std::size_t>(n - 1)).caption = caption;
   }
@@ -84,15 +86,13 @@ void RefreshHiScoreMenu() {
 
 void ShowPopupMenu() {
   Form& menu = frmMenu();
-  const int chosen = desktop::PopupMenu(frmMain().hwnd(), menu.menuRoot, [](MenuItem& submenu) {
-    if (submenu.caption == "ハイスコア") {
-      RefreshHiScoreMenu();
-    }
+  const int chosen = runtime::PopupMenu(frmMain().hwnd(), menu.menuRoot, [](MenuItem& submenu) {
+    if (submenu.id == kMenuHiScore) RefreshHiScoreMenu();
   });
   if (chosen == kMenuVersion) {
     frm_Version().ShowModal();
   } else if (chosen == kMenuEnd) {
-    desktop::Unload(frmMenu());
+    runtime::Unload(frmMenu());
   }
 }
 

@@ -4,13 +4,13 @@
 
 namespace forms {
 
-std::vector<desktop::Form*>& AllDesignedForms() {
-  static std::vector<desktop::Form*> forms;
+std::vector<runtime::Form*>& AllDesignedForms() {
+  static std::vector<runtime::Form*> forms;
   return forms;
 }
 
 void ResetFormsForNewRun() {
-  for (desktop::Form* f : AllDesignedForms())
+  for (runtime::Form* f : AllDesignedForms())
     f->DiscardForReset();
 }
 

@@ -6,9 +6,9 @@
 
 namespace forms {
 
-std::vector<desktop::Form*>& AllDesignedForms();
+std::vector<runtime::Form*>& AllDesignedForms();
 
-class RegisteredForm : public desktop::Form {
+class RegisteredForm : public runtime::Form {
  public:
   RegisteredForm(std::string name, Designer designer) : Form(std::move(name), std::move(designer)) {
     AllDesignedForms().push_back(this);

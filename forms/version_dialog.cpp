@@ -2,41 +2,42 @@
 #include "forms/pictures.h"
 #include "forms/registered_form.h"
 #include "runtime/runtime.h"
+#include "texts/player_texts.h"
 
 namespace forms {
 
-using desktop::Form;
-using desktop::FormDesign;
+using runtime::Form;
+using runtime::FormDesign;
 
 Form& frm_Version() {
   static RegisteredForm form("frm_Version", [](Form& f, FormDesign& d) {
-    d.caption = "バージョン情報";
-    d.borderStyle = desktop::BorderStyle::FixedDialog;
-    d.startUpPosition = desktop::StartUpPosition::CenterScreen;
+    d.caption = texts::kVersionTitle;
+    d.borderStyle = runtime::BorderStyle::FixedDialog;
+    d.startUpPosition = runtime::StartUpPosition::CenterScreen;
     d.icon = &IconPicture();
     d.clientWidth = 3945;
     d.clientHeight = 1125;
 
-    desktop::CommandButton& ok = f.AddButton("Command1");
-    ok.caption = "OK";
+    runtime::CommandButton& ok = f.AddButton("Command1");
+    ok.caption = texts::kVersionOk;
     ok.isDefault = true;
     ok.left = 3075;
     ok.top = 480;
     ok.width = 795;
     ok.height = 345;
-    ok.onClick = [] { desktop::Unload(frm_Version()); };
+    ok.onClick = [] { runtime::Unload(frm_Version()); };
 
-    desktop::Label& maker = f.AddLabel("Label3");
-    maker.caption = "Tarvolin";
-    maker.font = desktop::Font{"ＭＳ Ｐ明朝", 9.0f, true, 128};
+    runtime::Label& maker = f.AddLabel("Label3");
+    maker.caption = texts::kVersionMaker;
+    maker.font = desktop::Font{std::string(texts::kFaceMincho), 9.0f, true, 128};
     maker.left = 915;
     maker.top = 150;
     maker.width = 2535;
     maker.height = 285;
 
-    desktop::Label& version = f.AddLabel("Label2", 1);
-    version.caption = "Version 1.0.0";
-    version.font = desktop::Font{"Times New Roman", 9.75f, true, 0};
+    runtime::Label& version = f.AddLabel("Label2", 1);
+    version.caption = texts::kVersionNumber;
+    version.font = desktop::Font{std::string(texts::kFaceVersion), 9.75f, true, 0};
     version.left = 1320;
     version.top = 525;
     version.width = 1515;
@@ -51,10 +52,10 @@ Form& frm_Version() {
     };
     constexpr desktop::Argb kWhite = desktop::Rgb(255, 255, 255);
     const Rule rules[] = {{2, -135, 870, kWhite, 1},
-                          {3, -45, 885, desktop::kWindowText, 2},
+                          {3, -45, 885, runtime::kWindowText, 2},
                           {4, -60, 870, kWhite, 1}};
     for (const Rule& r : rules) {
-      desktop::LineControl& line = f.AddLine("Line1", r.index);
+      runtime::LineControl& line = f.AddLine("Line1", r.index);
       line.x1 = r.x1;
       line.y1 = r.y;
       line.x2 = 10330;
@@ -63,14 +64,14 @@ Form& frm_Version() {
       line.borderWidth = r.width;
     }
 
-    desktop::Label& about = f.AddLabel("Label1");
-    about.caption = "タスクバーでモグラたたき";
+    runtime::Label& about = f.AddLabel("Label1");
+    about.caption = texts::kGameName;
     about.left = 780;
     about.top = 930;
     about.width = 2775;
     about.height = 225;
 
-    desktop::ImageControl& icon = f.AddImage("Image1");
+    runtime::ImageControl& icon = f.AddImage("Image1");
     icon.picture = &IconPicture();
     icon.left = 180;
     icon.top = 225;

@@ -24,6 +24,7 @@
 #include "runtime/values.h"
 #include "score/hiscore.h"
 #include "score/settings.h"
+#include "tests/score_support.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ Table Stored() {
 
 // The number a record ranks by: that of its text before the first ",".
 double ScoreOf(std::string_view record) {
-  return desktop::Val(record.substr(0, record.find(',')));
+  return runtime::Val(record.substr(0, record.find(',')));
 }
 
 bool Beats(double a, double b, int mode) {
@@ -95,7 +96,7 @@ void Register(std::string_view scoreText, std::string_view name, int mode) {
   const std::optional<std::string> fileAfter = ScratchApp::Get().File();
   const std::string record =
       model::IniValue(model::StoredValue(std::string(scoreText) + "," + std::string(name) + "," +
-                                         desktop::FormatDateTime(desktop::Sys().Now())));
+                                         runtime::FormatDateTime(desktop::Sys().Now())));
   const std::string rankText = std::to_string(rank);
   const std::string modeText = std::to_string(mode);
 #define SHOWN                                                                   \

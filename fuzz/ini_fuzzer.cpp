@@ -17,6 +17,7 @@
 #include "fuzz/scratch_app.h"
 #include "score/profile_text.h"
 #include "score/settings.h"
+#include "tests/score_support.h"
 
 namespace {
 

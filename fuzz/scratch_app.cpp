@@ -10,6 +10,7 @@
 
 #include "desktop/platform.h"
 #include "desktop/utf8_path.h"
+#include "score/ini_location.h"
 #include "score/settings.h"
 #include "score/settings_file.h"
 

@@ -12,8 +12,8 @@ namespace {
 // counts too: a press that lands between the two reads (under Wine, the reads themselves take
 // in the keyboard's events) shows only there, and would otherwise be lost.
 std::int16_t PollTwice(int vk) {
-  const std::int16_t first = desktop::PolledKeyState(vk);
-  const std::int16_t second = desktop::PolledKeyState(vk);
+  const std::int16_t first = runtime::PolledKeyState(vk);
+  const std::int16_t second = runtime::PolledKeyState(vk);
   return first != 0 || second != 0 ? -1 : 0;
 }
 
@@ -33,9 +33,9 @@ std::int16_t IsEscDown() {
 std::int32_t ReadNumberKey() {
   bool pressed[20] = {};
   for (int i = 0; i < 20; ++i)
-    pressed[i] = desktop::PolledKeyState(DigitKey(i)) != 0;
+    pressed[i] = runtime::PolledKeyState(DigitKey(i)) != 0;
   for (int i = 0; i < 20; ++i) {
-    if (desktop::PolledKeyState(DigitKey(i)) != 0) pressed[i] = true;
+    if (runtime::PolledKeyState(DigitKey(i)) != 0) pressed[i] = true;
   }
   // The last pressed key in read order decides.
   std::int32_t result = -1;

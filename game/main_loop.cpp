@@ -1,9 +1,10 @@
+#include "game/main_loop.h"
+
 #include <cstdint>
 
 #include "desktop/pass_trace.h"
 #include "desktop/trace.h"
 #include "forms/forms.h"
-#include "game/game_state.h"
 #include "game/keys.h"
 #include "runtime/modal_keys.h"
 #include "runtime/runtime.h"
@@ -14,6 +15,7 @@
 #include "shape/region_tables.h"
 #include "shape/shaping.h"
 #include "shape/talk_balloon.h"
+#include "texts/player_texts.h"
 
 namespace game {
 
@@ -25,32 +27,36 @@ std::int32_t HitCount = 0;
 
 namespace {
 
-using desktop::GetWorkAreaBottom;
-using desktop::PixelsToTwipsX;
-using desktop::PixelsToTwipsY;
 using forms::frmBase;
 using forms::frmMain;
 using forms::frmSCO;
 using forms::frmTalk;
+using runtime::GetWorkAreaBottom;
+using runtime::PixelsToTwipsX;
+using runtime::PixelsToTwipsY;
 
 constexpr std::uint32_t kPassMs = 20;
 constexpr std::uint32_t kSlideStepMs = 30;
-constexpr const char* kPrompt = "ENTERキーでスタート,ESCキーで終了です！";
+constexpr std::int32_t kMolesARound = 25;
+constexpr float kHoles = 10;                  // on the digit bar, one a digit
+constexpr std::int32_t kLeastHitsScored = 5;  // fewer, and the moles laugh at the player
+constexpr std::int32_t kPointsAHit = 4;
+constexpr double kHitShownMs = 1000;  // how long a hit mole stays up, showing it was hit
 
 float Centred(float width) {
   return static_cast<float>(
-      desktop::IntDiv(static_cast<double>(desktop::ScreenWidthTwips() - width), 2));
+      runtime::IntDiv(static_cast<double>(runtime::ScreenWidthTwips() - width), 2));
 }
 
 [[noreturn]] void Quit() {
-  desktop::UnloadFormsExcept("");
-  desktop::End();
+  runtime::UnloadFormsExcept("");
+  runtime::End();
 }
 
 // Nothing goes on while any digit key is held.
 void WaitForDigitsReleased() {
   while (ReadNumberKey() != -1)
-    desktop::IdleTurn();
+    runtime::IdleTurn();
 }
 
 void StartPrompt() {
@@ -59,7 +65,7 @@ void StartPrompt() {
   frmMain().Move(Centred(frmMain().Width()), static_cast<float>(bottom) - frmMain().Height());
   frmMain().Show();
   const float anchorX = frmMain().Left() + frmMain().Width();
-  shape::MakeRGNTalkWindow(frmTalk(), kPrompt, anchorX, frmMain().Top(), 0);
+  shape::MakeRGNTalkWindow(frmTalk(), texts::kPrompt, anchorX, frmMain().Top(), 0);
   // A panel that comes or changes while the prompt shows (a desktop still starting) moves the
   // bottom line: the mole and its balloon follow it rather than stand behind the panel.
   const auto follow = [&bottom] {
@@ -72,16 +78,16 @@ void StartPrompt() {
   };
   // An Enter still held, from closing the result box for one, is waited out.
   while (IsEnterDown() == -1) {
-    desktop::IdleTurn();
+    runtime::IdleTurn();
     follow();
   }
   for (;;) {
     if (IsEscDown() == -1) Quit();
     if (IsEnterDown() == -1) break;
-    desktop::IdleTurn();
+    runtime::IdleTurn();
     follow();
   }
-  desktop::Unload(frmTalk());
+  runtime::Unload(frmTalk());
   GameState = "init";
 }
 
@@ -92,13 +98,13 @@ void StartRound() {
   const double start = end - static_cast<double>(frmMain().Height());
   // Each step ends 30 ms after the one before, however long moving the window took; after a
   // hold-up (a menu open meanwhile) 30 ms after now, so that the slide does not rush.
-  std::uint32_t due = static_cast<std::uint32_t>(desktop::GetTick());
+  std::uint32_t due = static_cast<std::uint32_t>(runtime::GetTick());
   for (double v = start; v <= end; v += step) {
     frmMain().SetTop(static_cast<float>(v));
-    const std::uint32_t now = static_cast<std::uint32_t>(desktop::GetTick());
+    const std::uint32_t now = static_cast<std::uint32_t>(runtime::GetTick());
     if (static_cast<std::int32_t>(now - due) > static_cast<std::int32_t>(kSlideStepMs)) due = now;
     due += kSlideStepMs;
-    desktop::WaitUntilTick(due);
+    runtime::WaitUntilTick(due);
   }
   shape::RGN_ShowShape(2, frmMain(), false);
   shape::RGN_ShowShape(3, frmSCO(), true);
@@ -108,7 +114,8 @@ void StartRound() {
   frmSCO().Move(Centred(frmSCO().Width()), static_cast<float>(GetWorkAreaBottom()) -
                                                frmMain().Height() - 2 * frmSCO().Height());
   frmSCO().Show();
-  MolesLeft = 26;
+  // NewMole counts a mole off before it rises, and ends the round when none is left.
+  MolesLeft = kMolesARound + 1;
   HitCount = 0;
   GameState = "game";
   MolePhase = 0;
@@ -117,7 +124,7 @@ void StartRound() {
 void NewMole() {
   MolesLeft = MolesLeft - 1;
   if (MolesLeft > 0) {
-    MolePos = static_cast<std::int32_t>(desktop::Rnd() * 10.0f);
+    MolePos = static_cast<std::int32_t>(runtime::Rnd() * kHoles);
     MolePhase = 1;
     shape::RGN_ShowShape(0, frmBase(), true);
     const std::int32_t offset = PixelsToTwipsX(kHoleSpacingPx) * MolePos;
@@ -139,10 +146,10 @@ void RisingMole() {
   // Tested in every rising pass, the one that just turned round included.
   if (ReadNumberKey() == MolePos) {
     HitCount = HitCount + 1;
-    forms::frmSCO_Label1().SetCaption(desktop::Format000(HitCount));
+    forms::frmSCO_Label1().SetCaption(runtime::Format000(HitCount));
     shape::RGN_ShowShape(1, frmBase(), true);
     frmBase().SetTop(static_cast<float>(GetWorkAreaBottom()) - frmBase().Height());
-    desktop::WaitMs(1000);
+    runtime::WaitMs(kHitShownMs);
     WaitForDigitsReleased();
     frmBase().SetTop(static_cast<float>(GetWorkAreaBottom()));
     MolePhase = 0;
@@ -169,30 +176,30 @@ void RoundStep() {
     default:
       break;
   }
-  desktop::DoEvents();
+  runtime::DoEvents();
 }
 
 void Result() {
   std::string message;
-  if (HitCount > 4) {
-    const std::string points = desktop::DecimalText(HitCount * 4);
+  if (HitCount >= kLeastHitsScored) {
+    const std::string points = runtime::DecimalText(HitCount * kPointsAHit);
     const score::Registration entered = score::RegisterResult(points, "", score::RANK_HIGHER_FIRST);
-    const std::string scoreLine = "今回の得点は " + points + " 点でした。";
+    const std::string scoreLine = texts::Fill(texts::kScore, {points});
     if (*entered.why != '\0') desktop::Trace("save", std::string("refused: ") + entered.why);
     if (entered.rank != 0) {
-      message =
-          desktop::DecimalText(entered.rank) + "位にランクされました！！！\r\n\r\n" + scoreLine;
+      message = texts::Fill(texts::kRanked, {runtime::DecimalText(entered.rank)}) +
+                std::string(texts::kParagraphBreak) + scoreLine;
     } else if (entered.refusedRank != 0) {
       // A score that would have ranked but is not kept is not left to look like a poor one.
-      message = scoreLine + "\r\n\r\n記録を保存できませんでした。";
+      message = scoreLine + std::string(texts::kParagraphBreak) + std::string(texts::kNotSaved);
     } else {
       message = scoreLine;
     }
   } else {
-    message = "モグラに笑われますぞ！";
+    message = texts::kLaughedAt;
   }
-  desktop::MsgBox(message);
-  desktop::Unload(frmSCO());
+  runtime::MsgBox(message);
+  runtime::Unload(frmSCO());
   GameState = "minit";
 }
 
@@ -202,7 +209,7 @@ void Main() {
   GameState = "minit";
   for (;;) {
     desktop::PassBegins();
-    const std::int32_t t0 = desktop::GetTick();
+    const std::int32_t t0 = runtime::GetTick();
     if (GameState == "minit") {
       StartPrompt();
     } else if (GameState == "init") {
@@ -215,9 +222,9 @@ void Main() {
     // Unsigned, so that the wrap of the tick count neither fails nor stretches a pass. The pass
     // ends 20 ms after it began, the events let run at its end included.
     const std::uint32_t start = static_cast<std::uint32_t>(t0);
-    const std::uint32_t elapsed = static_cast<std::uint32_t>(desktop::GetTick()) - start;
+    const std::uint32_t elapsed = static_cast<std::uint32_t>(runtime::GetTick()) - start;
     desktop::PassDone(start);
-    if (elapsed < kPassMs) desktop::WaitUntilTick(start + kPassMs);
+    if (elapsed < kPassMs) runtime::WaitUntilTick(start + kPassMs);
   }
 }
 
@@ -226,8 +233,8 @@ void ResetProgramForNewRun() {
   MolePos = MolePhase = MolesLeft = HitCount = 0;
   shape::ResetRegionTables();
   forms::ResetFormsForNewRun();
-  desktop::ResetRnd();
-  desktop::ResetModalKeys();
+  runtime::ResetRnd();
+  runtime::ResetModalKeys();
 }
 
 }  // namespace game

@@ -9,10 +9,32 @@
 #include "runtime/services.h"
 #include "runtime/twips.h"
 
-namespace desktop {
+namespace runtime {
+
+using desktop::DesktopEvents;
+using desktop::HandlerScope;
+using desktop::kVkReturn;
+using desktop::ModalScope;
+using desktop::OutlineWithin;
+using desktop::ReleaseDestroyedWindows;
+using desktop::ScreenInfo;
+using desktop::SetDesktopEvents;
+using desktop::Sys;
+using desktop::TakesInput;
+using desktop::WindowStyle;
 
 namespace {
 std::vector<Form*> gLoaded;
+
+// The loaded forms hear from the front end when the usable area changes.
+class LoadedOutlines final : public DesktopEvents {
+ public:
+  void UsableAreaChanged() override {
+    for (Form* form : gLoaded)
+      form->ReapplyOutline();
+  }
+};
+LoadedOutlines gLoadedOutlines;
 
 int PxX(double twips) {
   return TwipsToPixels(twips, TwipsPerPixelX());
@@ -45,12 +67,6 @@ float Window::Height() const {
   return static_cast<float>(rect_.bottom - rect_.top) * TwipsPerPixelY();
 }
 
-void Window::SetLeft(float v) {
-  const int w = rect_.right - rect_.left;
-  rect_.left = PxX(v);
-  rect_.right = rect_.left + w;
-  ApplyGeometry();
-}
 void Window::SetTop(float v) {
   const int h = rect_.bottom - rect_.top;
   rect_.top = PxY(v);
@@ -260,6 +276,7 @@ Form& Form::Ensure() {
 void Form::Load() {
   loaded_ = true;
   gLoaded.push_back(this);
+  SetDesktopEvents(&gLoadedOutlines);
   design_ = FormDesign{};
   designer_(*this, design_);
   caption_ = design_.caption;
@@ -467,4 +484,12 @@ void Form::DiscardForReset() {
   caption_.clear();
 }
 
-}  // namespace desktop
+void UnloadFormsExcept(std::string_view name) {
+  // A copy: unloading changes the list, and a form's handler may unload others or end here.
+  const std::vector<Form*> forms = gLoaded;
+  for (Form* f : forms) {
+    if (f->IsLoaded() && f->Name() != name) Unload(*f);
+  }
+}
+
+}  // namespace runtime

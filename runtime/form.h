@@ -15,7 +15,21 @@
 #include "desktop/platform.h"
 #include "desktop/region.h"
 
-namespace desktop {
+namespace runtime {
+
+// What the runtime takes from the desktop layer below it.
+using desktop::Argb;
+using desktop::Canvas;
+using desktop::Font;
+using desktop::MenuItem;
+using desktop::Picture;
+using desktop::Rect;
+using desktop::Region;
+using desktop::Rgb;
+using desktop::TextAlign;
+using desktop::WindowEvents;
+using desktop::WindowId;
+using desktop::WindowSpec;
 
 constexpr Argb kDefaultBackColor = Rgb(212, 208, 200);  // the classic button face
 constexpr Argb kWindowText = Rgb(0, 0, 0);
@@ -95,7 +109,6 @@ class Window : public WindowEvents {
   float Top() const;
   float Width() const;
   float Height() const;
-  void SetLeft(float v);
   void SetTop(float v);
   void SetWidth(float v);
   void SetHeight(float v);
@@ -104,7 +117,6 @@ class Window : public WindowEvents {
 
   Argb BackColor() const { return backColor_; }
   void SetBackColor(Argb c);  // clears what is drawn, as the runtime does
-  Argb ForeColor() const { return foreColor_; }
   void SetForeColor(Argb c) { foreColor_ = c; }
   Font& FontRef() { return font_; }
   float currentX = 0, currentY = 0;
@@ -115,7 +127,8 @@ class Window : public WindowEvents {
   void Print(std::string_view text);  // at CurrentX/CurrentY, then to the start of the next line
   float TextWidth(std::string_view text);
   void PaintPicture(const Picture& picture, float x, float y);
-  void SelectClipRgn(const std::optional<Region>& clip);  // SelectClipRgn on hdc
+  // Later drawing lands only inside clip (in pixels of the image); nullopt draws everywhere.
+  void SelectClipRgn(const std::optional<Region>& clip);
 
   // The window's region: nullopt for none (a plain rectangle). false when the system refuses.
   const std::optional<Region>& WindowRgn() const { return region_; }
@@ -124,8 +137,6 @@ class Window : public WindowEvents {
   void ReapplyOutline();
 
   WindowId hwnd() const { return hwnd_; }
-  bool IsCreated() const { return hwnd_ != 0; }
-  bool Visible() const { return visible_; }
   void Invalidate();
 
   // Native events.
@@ -174,7 +185,6 @@ class PictureBox : public Window, public Control {
   ~PictureBox() override;
 
   void SetVisible(bool v);
-  Form& Container() { return container_; }
   void Forget() { hwnd_ = 0; }  // drops the native handle without a platform call
 
  protected:
@@ -195,13 +205,15 @@ class CommandButton : public Control {
   WindowId native = 0;
 };
 
-enum class BorderStyle { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3 };
-enum class StartUpPosition { Manual = 0, CenterOwner = 1, CenterScreen = 2, WindowsDefault = 3 };
+// A form is borderless (None) or a fixed dialog; nothing here is resized by the player.
+enum class BorderStyle { None = 0, FixedDialog = 3 };
+// Where a form is first shown: at its designed place, or centred on the screen.
+enum class StartUpPosition { Manual = 0, CenterScreen = 2 };
 
 // The designed properties of a form; Design() of each form fills one in and adds its controls.
 struct FormDesign {
   std::string caption = "Form1";
-  BorderStyle borderStyle = BorderStyle::Sizable;
+  BorderStyle borderStyle = BorderStyle::FixedDialog;
   StartUpPosition startUpPosition = StartUpPosition::Manual;
   float left = 0, top = 0, clientWidth = 0, clientHeight = 0;  // twips
   const Picture* picture = nullptr;                            // the form's own background picture
@@ -277,5 +289,7 @@ void Unload(Form& form);
 
 // The loaded forms, in the order they were loaded.
 const std::vector<Form*>& LoadedForms();
+// Unloads every loaded form whose name differs from name; "" unloads them all.
+void UnloadFormsExcept(std::string_view name);
 
-}  // namespace desktop
+}  // namespace runtime

@@ -5,7 +5,13 @@
 
 #include "desktop/platform.h"
 
-namespace desktop {
+namespace runtime {
+
+using desktop::kVkDigit0;
+using desktop::kVkEscape;
+using desktop::kVkNumpad0;
+using desktop::kVkReturn;
+using desktop::Sys;
 
 namespace {
 
@@ -82,4 +88,4 @@ void ResetModalKeys() {
   gKeys.fill(KeyRecord{});
 }
 
-}  // namespace desktop
+}  // namespace runtime

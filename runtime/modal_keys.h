@@ -4,7 +4,7 @@
 // them afterwards (the Esc that closed the menu would end the program at the next poll).
 #include <cstdint>
 
-namespace desktop {
+namespace runtime {
 
 // The platform's asynchronous key state, less the presses a menu, dialog or box took: such a
 // key reads as up until it has been released. A press made before the menu or box opened and
@@ -23,4 +23,4 @@ class ModalKeyScope {
 
 void ResetModalKeys();  // back to program start (the explicit reset of the tests)
 
-}  // namespace desktop
+}  // namespace runtime

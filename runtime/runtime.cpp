@@ -8,33 +8,34 @@
 #include "desktop/trace.h"
 #include "desktop/window_rules.h"
 #include "runtime/modal_keys.h"
+#include "texts/player_texts.h"
 
-namespace desktop {
+namespace runtime {
+
+using desktop::CaptionOf;
+using desktop::Captions;
+using desktop::ModalScope;
+using desktop::ReleaseDestroyedWindows;
+using desktop::ScreenInfo;
+using desktop::Sys;
+using desktop::Trace;
+using desktop::Tracing;
 
 namespace {
-Platform* gPlatform = nullptr;
-
 // The classic 24-bit linear congruential generator and its fixed start.
 constexpr std::uint32_t kRndStart = 327680;
 std::uint32_t gRnd = kRndStart;
 }  // namespace
-
-Platform& Sys() {
-  return *gPlatform;
-}
-void SetPlatform(Platform* platform) {
-  gPlatform = platform;
-}
 
 void DoEvents() {
   ReleaseDestroyedWindows();
   Sys().ProcessPendingEvents();
 }
 void MsgBox(std::string_view text) {
-  Trace("box", std::string(kAppTitle) + '\t' + std::string(text));
+  Trace("box", std::string(texts::kAppTitle) + '\t' + std::string(text));
   ModalKeyScope keys;
   ModalScope modal(ModalScope::kNoWindow);
-  Sys().MessageBox(text, kAppTitle);
+  Sys().MessageBox(text, texts::kAppTitle);
 }
 int PopupMenu(WindowId owner, MenuItem& root,
               const std::function<void(MenuItem& submenu)>& aboutToOpen) {
@@ -71,4 +72,4 @@ void ResetRnd() {
   gRnd = kRndStart;
 }
 
-}  // namespace desktop
+}  // namespace runtime

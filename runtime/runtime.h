@@ -5,10 +5,11 @@
 
 #include "desktop/platform.h"
 
-namespace desktop {
+namespace runtime {
 
-// The application's title, which message boxes carry.
-constexpr std::string_view kAppTitle = "taskmole";
+// What the runtime takes from the desktop layer below it.
+using desktop::MenuItem;
+using desktop::WindowId;
 
 void DoEvents();
 // A modal box with the application's title, an OK button and no icon.
@@ -27,4 +28,4 @@ float TwipsPerPixelY();
 float Rnd();
 void ResetRnd();  // back to the state at program start (the explicit reset of the tests)
 
-}  // namespace desktop
+}  // namespace runtime

@@ -1,16 +1,17 @@
 #include "runtime/services.h"
 
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include "desktop/outline.h"
 #include "desktop/platform.h"
-#include "runtime/form.h"
 #include "runtime/runtime.h"
 #include "runtime/twips.h"
 
-namespace desktop {
+namespace runtime {
+
+using desktop::GameArea;
+using desktop::Platform;
+using desktop::Sys;
 
 std::optional<Rect> UsableGameArea() {
   Platform& sys = Sys();
@@ -48,17 +49,9 @@ std::int32_t GetTick() {
   return static_cast<std::int32_t>(Sys().Tick());
 }
 
-void UnloadFormsExcept(std::string_view name) {
-  // A copy: unloading changes the list, and a form's handler may unload others or end here.
-  const std::vector<Form*> forms = LoadedForms();
-  for (Form* f : forms) {
-    if (f->IsLoaded() && f->Name() != name) Unload(*f);
-  }
-}
-
 void IdleTurn() {
   DoEvents();
   Sys().WaitForEvents(kIdleWaitMs);
 }
 
-}  // namespace desktop
+}  // namespace runtime

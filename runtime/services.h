@@ -2,11 +2,13 @@
 // Screen geometry, waits and window helpers the game loop is built on.
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "desktop/region.h"
 
-namespace desktop {
+namespace runtime {
+
+// What the runtime takes from the desktop layer below it.
+using desktop::Rect;
 
 // The usable area the game goes by, in screen pixels: the system's, or nullopt (the whole
 // screen) where the system does not say or its area cannot hold the game (see GameArea).
@@ -24,12 +26,10 @@ void WaitMs(double ms);
 // by it lasts what it should, whatever its own work and the events took.
 void WaitUntilTick(std::uint32_t tick);
 std::int32_t GetTick();
-// Unloads every loaded form whose name differs from name; "" unloads them all.
-void UnloadFormsExcept(std::string_view name);
 // One turn of a loop that waits for the player: pending events run, then the thread waits for
 // new ones for at most kIdleWaitMs, so that waiting does not hold a processor core. A key
 // press is an event where the front end reports one; the bound covers the others.
 constexpr int kIdleWaitMs = 50;
 void IdleTurn();
 
-}  // namespace desktop
+}  // namespace runtime

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace desktop {
+namespace runtime {
 
 std::int32_t RoundHalfEven(double v) {
   if (std::isnan(v)) {
@@ -40,4 +40,4 @@ std::int32_t IntDiv(double a, double b) {
                                                       : static_cast<std::int32_t>(q);
 }
 
-}  // namespace desktop
+}  // namespace runtime

@@ -2,7 +2,7 @@
 // Twips and pixels: the form runtime's integer arithmetic.
 #include <cstdint>
 
-namespace desktop {
+namespace runtime {
 
 // A real number to a whole number, halves to even (the runtime's conversion to an integer).
 std::int32_t RoundHalfEven(double v);
@@ -16,4 +16,4 @@ inline std::int32_t TwipsToPixels(double twips, double twipsPerPixel) {
   return IntDiv(twips, twipsPerPixel);
 }
 
-}  // namespace desktop
+}  // namespace runtime

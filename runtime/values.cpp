@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-namespace desktop {
+namespace runtime {
 
 namespace {
 
@@ -165,4 +165,4 @@ std::string DecimalText(long n) {
   return std::to_string(n);
 }
 
-}  // namespace desktop
+}  // namespace runtime

@@ -7,7 +7,10 @@
 
 #include "desktop/platform.h"
 
-namespace desktop {
+namespace runtime {
+
+// What the runtime takes from the desktop layer below it.
+using desktop::LocalTime;
 
 // The number at the start of a text, the way the runtime's Val reads it: blanks, tabs and line
 // feeds are skipped wherever they stand ("1 2 3" is 123); then an optional sign, digits with at
@@ -33,4 +36,4 @@ std::vector<std::string> Split(std::string_view text, std::string_view sep);
 // A whole number in decimal: '-' for negatives, no sign, space or leading zeros otherwise.
 std::string DecimalText(long n);
 
-}  // namespace desktop
+}  // namespace runtime

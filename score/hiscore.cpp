@@ -15,22 +15,22 @@ constexpr std::string_view kSection = "Data";
 constexpr int kRanks = 5;
 
 std::string Key(int rank) {
-  return "HISCORE" + desktop::DecimalText(rank);
+  return "HISCORE" + runtime::DecimalText(rank);
 }
 
 std::string Record(std::string_view score, std::string_view name) {
   // The time stamp is taken as the record is written.
   std::string record(score);
   record.append(",").append(name).append(",");
-  record.append(desktop::FormatDateTime(desktop::Sys().Now()));
+  record.append(runtime::FormatDateTime(desktop::Sys().Now()));
   return record;
 }
 
 // The number before an entry's first ","; an entry without any "," (edited by hand) counts
 // its whole text.
 double StoredScore(std::string_view entry) {
-  const std::vector<std::string> fields = desktop::Split(entry, ",");
-  return fields.empty() ? 0.0 : desktop::Val(fields.front());
+  const std::vector<std::string> fields = runtime::Split(entry, ",");
+  return fields.empty() ? 0.0 : runtime::Val(fields.front());
 }
 
 // Where a result enters a table, 1 to 5, or 0; the table then holds it there.
@@ -82,10 +82,6 @@ Registration RegisterResult(std::string_view score, std::string_view name, int m
 
 std::int16_t RegisterHiScore(std::string_view score, std::string_view name, int mode) {
   return RegisterResult(score, name, mode).rank;
-}
-
-std::string GetHiScore(int rank) {
-  return ReadIni(kSection, Key(rank));
 }
 
 std::array<std::string, 5> GetHiScores() {

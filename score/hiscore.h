@@ -28,9 +28,6 @@ struct Registration {
 };
 Registration RegisterResult(std::string_view score, std::string_view name, int mode);
 
-// The stored record of a rank, "" for an empty entry.
-std::string GetHiScore(int rank);
-
 // The five stored records, best first, from one read of the file: never two tables mixed.
 std::array<std::string, 5> GetHiScores();
 

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "desktop/utf8_path.h"
-#include "score/settings.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,6 +16,12 @@
 namespace score {
 
 namespace fs = std::filesystem;
+
+std::string IniPath(const desktop::AppInfo& app) {
+  std::string path = app.folder;
+  if (!path.empty() && path.back() != app.separator) path += app.separator;
+  return path + app.exeName + ".ini";
+}
 
 namespace {
 

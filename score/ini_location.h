@@ -1,10 +1,16 @@
 #pragma once
 // Where the settings file is read from and written to.
 #include <filesystem>
+#include <string>
 
 #include "desktop/platform.h"
 
 namespace score {
+
+// folder + name + ".ini", with the separator between them unless the folder already ends with
+// it (a drive's root). An empty folder gives the bare file name, in the current folder, rather
+// than a path that would start at the root.
+std::string IniPath(const desktop::AppInfo& app);
 
 struct IniLocation {
   // The file a read goes to.

@@ -78,12 +78,6 @@ std::optional<std::string> Changed(const std::string& text,
 
 }  // namespace
 
-std::string IniPath(const desktop::AppInfo& app) {
-  std::string path = app.folder;
-  if (!path.empty() && path.back() != app.separator) path += app.separator;
-  return path + app.exeName + ".ini";
-}
-
 std::string IniText::Read(std::string_view section, std::string_view key) const {
   desktop::Platform& sys = desktop::Sys();
   std::optional<std::string> value = ProfileRead(bytes_, sys.ToAnsi(section), sys.ToAnsi(key));
@@ -147,18 +141,10 @@ SaveResult UpdateIni(const std::function<void(IniText&)>& change) {
   return refused("the file kept changing under the save");
 }
 
-std::string ReadIni(std::string_view section, std::string_view key) {
-  return ReadIniText().Read(section, key);
-}
-
 std::string ValueAsRead(std::string_view value) {
   IniText ini;
   ini.Write("S", "K", value);
   return ini.Read("S", "K");
-}
-
-bool WriteIni(std::string_view section, std::string_view key, std::string_view value) {
-  return UpdateIni([&](IniText& ini) { ini.Write(section, key, value); }).saved;
 }
 
 }  // namespace score

@@ -10,11 +10,6 @@
 
 namespace score {
 
-// folder + name + ".ini", with the separator between them unless the folder already ends with
-// it (a drive's root). An empty folder gives the bare file name, in the current folder, rather
-// than a path that would start at the root.
-std::string IniPath(const desktop::AppInfo& app);
-
 // How long a save waits for another copy to finish with the file before it gives up and is
 // refused. Nothing else runs meanwhile: no input may reach a menu or a save half done. Reads
 // take no lock (every save replaces the file whole, so a read finds one whole table).
@@ -24,7 +19,9 @@ inline constexpr int kLockWaitMs = 10000;
 // program edited it without the lock), before it is refused.
 inline constexpr int kSaveTries = 3;
 
-// The file's text in memory, read and changed as ReadIni and WriteIni would.
+// The file's text in memory. A read gives at most 510 bytes of a value in the ANSI code page,
+// up to a NUL, without spaces at either end; "" when the section or the key is missing or the
+// value is empty.
 class IniText {
  public:
   explicit IniText(std::string bytes = {}) : bytes_(std::move(bytes)) {}
@@ -57,17 +54,8 @@ struct SaveResult {
 // saves nothing makes no folder.
 SaveResult UpdateIni(const std::function<void(IniText&)>& change);
 
-// The value of key in section, read from the file afresh: at most 510 bytes of it in the ANSI
-// code page, up to a NUL, without spaces at either end; "" when the file, the section or the
-// key is missing or the value is empty.
-std::string ReadIni(std::string_view section, std::string_view key);
-
 // What a read returns after value is written: the text up to a line break or NUL, at most 510
 // bytes of it, without spaces at either end.
 std::string ValueAsRead(std::string_view value);
-
-// Sets key in section to value, creating the file, the section and the key as needed; false
-// when the write is refused or fails (see UpdateIni), the file then as it was.
-bool WriteIni(std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace score

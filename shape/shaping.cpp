@@ -8,20 +8,20 @@
 namespace shape {
 
 using desktop::Region;
-using desktop::Window;
+using runtime::Window;
 
 namespace {
 
 [[noreturn]] void Fail(std::string_view message) {
   // Ends at once: no unload handler of any window runs.
-  desktop::MsgBox(message);
-  desktop::End();
+  runtime::MsgBox(message);
+  runtime::End();
 }
 
 // A twips offset to pixels on each axis.
 Region OffsetByTwips(const Region& region, double x, double y) {
-  return region.Offset(desktop::TwipsToPixels(x, desktop::TwipsPerPixelX()),
-                       desktop::TwipsToPixels(y, desktop::TwipsPerPixelY()));
+  return region.Offset(runtime::TwipsToPixels(x, runtime::TwipsPerPixelX()),
+                       runtime::TwipsToPixels(y, runtime::TwipsPerPixelY()));
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void RGN_PaintPicture(int id, Window& window, double x, double y) {
   window.SelectClipRgn(clip);
   // Pictures exist for the four picture shapes only; nothing else is ever painted.
   if (id >= 0 && id <= 3) {
-    const auto& image = forms::frm_RGN_Picture().Get<desktop::ImageControl>("pPicture", id);
+    const auto& image = forms::frm_RGN_Picture().Get<runtime::ImageControl>("pPicture", id);
     window.PaintPicture(*image.picture, static_cast<float>(x), static_cast<float>(y));
   }
   window.SelectClipRgn(std::nullopt);

@@ -6,11 +6,12 @@
 #include "runtime/twips.h"
 #include "shape/region_tables.h"
 #include "shape/shaping.h"
+#include "texts/player_texts.h"
 
 namespace shape {
 
-using desktop::IntDiv;
 using desktop::Region;
+using runtime::IntDiv;
 
 namespace {
 
@@ -26,7 +27,7 @@ struct SidePieces {
 
 }  // namespace
 
-void MakeRGNTalkWindow(desktop::Form& window, std::string_view text, double x, double y, int side) {
+void MakeRGNTalkWindow(runtime::Form& window, std::string_view text, double x, double y, int side) {
   window.Cls();
   if (RGN_TalkDataReady != -1) {
     RGN_InitTalkData();
@@ -34,15 +35,15 @@ void MakeRGNTalkWindow(desktop::Form& window, std::string_view text, double x, d
   }
   y -= kBalloonHeight;
   window.SetCaption("MakeRGNTalkWindowTitle");
-  window.FontRef().name = "ＭＳ Ｐゴシック";
+  window.FontRef().name = texts::kFaceGothic;
   window.FontRef().size = 8.25f;
   const float tw = window.TextWidth(text);
   window.SetWidth(tw + kTailEnd + kPlainEnd);
   window.SetHeight(kBalloonHeight);
-  const double tx = desktop::RoundHalfEven(desktop::TwipsPerPixelX());
-  const double ty = desktop::RoundHalfEven(desktop::TwipsPerPixelY());
+  const double tx = runtime::RoundHalfEven(runtime::TwipsPerPixelX());
+  const double ty = runtime::RoundHalfEven(runtime::TwipsPerPixelY());
 
-  desktop::PictureBox& layer = window.AddPictureBox(std::string(kTalkOutlineLayer));
+  runtime::PictureBox& layer = window.AddPictureBox(std::string(kTalkOutlineLayer));
   layer.SetWidth(tw + kTailEnd + kPlainEnd);
   layer.SetBackColor(desktop::Rgb(0, 0, 0));
   layer.SetVisible(true);
@@ -88,7 +89,7 @@ void MakeRGNTalkWindow(desktop::Form& window, std::string_view text, double x, d
   window.Print(text);
   window.Move(static_cast<float>(x), static_cast<float>(y));
   window.Show();
-  desktop::DoEvents();
+  runtime::DoEvents();
 }
 
 }  // namespace shape

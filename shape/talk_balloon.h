@@ -11,6 +11,6 @@ constexpr std::string_view kTalkOutlineLayer = "MakeRGNTalkWindowWaku";
 
 // side 0: tail at the lower left, balloon to the right of x; side 1: tail at the lower right,
 // balloon to the left of x. y is the balloon's bottom edge. All in twips, screen coordinates.
-void MakeRGNTalkWindow(desktop::Form& window, std::string_view text, double x, double y, int side);
+void MakeRGNTalkWindow(runtime::Form& window, std::string_view text, double x, double y, int side);
 
 }  // namespace shape

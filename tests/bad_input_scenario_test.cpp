@@ -157,7 +157,7 @@ TEST_F(BadInput, RightClicksInEveryStateLeaveTheRoundWhole) {
     WhenTrue(std::move(state), [&] {
       clicks.push_back(fake_.Ms());
       fake_.RightClickOn("frmMain", fake_.Ms());
-      fake_.ScriptMenu(MenuScript{true, "", 300});
+      fake_.ScriptMenu(MenuScript{true, 0, 300});
     });
   };
   fake_.Tap(game::kVkReturn, 2000);

@@ -11,8 +11,8 @@
 
 #include "desktop/fake/fake_desktop.h"
 #include "forms/pictures.h"
-#include "game/game_state.h"
 #include "game/keys.h"
+#include "game/main_loop.h"
 #include "runtime/form.h"
 #include "runtime/runtime.h"
 #include "runtime/services.h"
@@ -59,8 +59,8 @@ class GameTest : public ::testing::Test {
   // The score plate's label as the program set it, "" with no plate loaded (cheaper than
   // reading its pixels at every poll).
   static std::string PlateLabel() {
-    for (desktop::Form* form : desktop::LoadedForms()) {
-      if (form->Name() == "frmSCO") return form->Get<desktop::Label>("Label1").caption;
+    for (runtime::Form* form : runtime::LoadedForms()) {
+      if (form->Name() == "frmSCO") return form->Get<runtime::Label>("Label1").caption;
     }
     return {};
   }
@@ -113,8 +113,8 @@ class GameTest : public ::testing::Test {
 
   // Bottom line of the usable area in pixels.
   static int Bottom() {
-    return static_cast<int>(static_cast<float>(desktop::GetWorkAreaBottom()) /
-                            desktop::TwipsPerPixelY());
+    return static_cast<int>(static_cast<float>(runtime::GetWorkAreaBottom()) /
+                            runtime::TwipsPerPixelY());
   }
 
   // A player who taps the digit of every rising mole, once per mole, `reactMs` after it starts

@@ -12,6 +12,7 @@
 #include "score/file_lock.h"
 #include "score/settings.h"
 #include "score/settings_file.h"
+#include "tests/score_support.h"
 
 #ifndef _WIN32
 #include <stdlib.h>

@@ -14,6 +14,7 @@
 #include "score/hiscore.h"
 #include "score/settings.h"
 #include "score/settings_file.h"
+#include "tests/score_support.h"
 #include "tests/temp_folder.h"
 
 namespace score {

@@ -15,6 +15,7 @@
 #include "score/ini_location.h"
 #include "score/settings.h"
 #include "score/settings_file.h"
+#include "tests/score_support.h"
 #include "tests/temp_folder.h"
 
 namespace score {

@@ -11,6 +11,7 @@
 #include "runtime/values.h"
 #include "score/hiscore.h"
 #include "tests/game_fixture.h"
+#include "tests/score_support.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(LongPlay, FiveHundredRoundsWithRandomKeys) {
     const auto& labels = rounds_[r];
     ASSERT_FALSE(labels.empty()) << r;
     for (std::size_t i = 0; i < labels.size(); ++i) {
-      ASSERT_EQ(labels[i], desktop::Format000(static_cast<int>(i))) << "round " << r;
+      ASSERT_EQ(labels[i], runtime::Format000(static_cast<int>(i))) << "round " << r;
     }
     const int hits = static_cast<int>(labels.size()) - 1;
     totalHits += hits;

@@ -15,7 +15,7 @@ using testing_support::GameTest;
 
 TEST_F(GameTest, EmptyTableShowsFiveEmptyLines) {
   fake_.RightClickOn("frmMain", 500);
-  fake_.ScriptMenu(MenuScript{true, "", 100});
+  fake_.ScriptMenu(MenuScript{true, 0, 100});
   fake_.Tap(game::kVkEscape, 1000);
   RunProgram();
   ASSERT_EQ(fake_.Menus().size(), 1u);
@@ -32,10 +32,10 @@ TEST_F(GameTest, HighScoreLinesShowTheTableAsTheFileHoldsItEachTimeTheyOpen) {
       "HISCORE3=60\n"                          // edited by hand: no comma at all
       "HISCORE4=40,x\n");
   fake_.RightClickOn("frmMain", 500);
-  fake_.ScriptMenu(MenuScript{true, "", 100});
+  fake_.ScriptMenu(MenuScript{true, 0, 100});
   fake_.At(1000, [&] { WriteIni("[Data]\nHISCORE1=20,,2025/12/31 23:59:59\n"); });
   fake_.RightClickOn("frmMain", 1500);
-  fake_.ScriptMenu(MenuScript{true, "", 100});
+  fake_.ScriptMenu(MenuScript{true, 0, 100});
   fake_.Tap(game::kVkEscape, 2000);
   RunProgram();
   ASSERT_EQ(fake_.Menus().size(), 2u);
@@ -56,8 +56,8 @@ TEST_F(GameTest, HighScoreLinesOpenAtOnceWhileAnotherCopySavesAndLetNoInputInMea
   ASSERT_TRUE(other.Held());
   fake_.RightClickOn("frmMain", 500);
   fake_.RightClickOn("frmMain", 500);
-  fake_.ScriptMenu(MenuScript{true, "", 100});
-  fake_.ScriptMenu(MenuScript{true, "", 100});
+  fake_.ScriptMenu(MenuScript{true, 0, 100});
+  fake_.ScriptMenu(MenuScript{true, 0, 100});
   fake_.Tap(game::kVkEscape, 2000);
   RunProgram();
   ASSERT_EQ(fake_.Menus().size(), 2u);
@@ -91,7 +91,7 @@ TEST_F(GameTest, OnlyTheRightButtonOnTheMainWindowOpensTheMenu) {
 TEST_F(GameTest, VersionDialogOpensTheSameTwiceAndClosesOnlyByOkOrCloseBox) {
   for (std::uint32_t at : {500u, 3000u}) {
     fake_.RightClickOn("frmMain", at);
-    fake_.ScriptMenu(MenuScript{false, "バージョン情報", 100});
+    fake_.ScriptMenu(MenuScript{false, forms::kMenuVersion, 100});
   }
   fake_.ScriptDialog(DialogScript{DialogScript::PressEsc, 300});  // no answer to Esc
   fake_.ScriptDialog(DialogScript{DialogScript::PressEnter, 300});
@@ -129,21 +129,21 @@ TEST_F(GameTest, VersionDialogOpensTheSameTwiceAndClosesOnlyByOkOrCloseBox) {
   for (int y = 0; y < icon.height; ++y) {
     for (int x = 0; x < icon.width; ++x) {
       const desktop::Argb want =
-          (icon.At(x, y) >> 24) != 0 ? icon.At(x, y) : desktop::kDefaultBackColor;
+          (icon.At(x, y) >> 24) != 0 ? icon.At(x, y) : runtime::kDefaultBackColor;
       ASSERT_EQ(seen->At(12 + x, 15 + y), want) << x << "," << y;
     }
   }
   // The rule under the version line: white on row 58, dark below it, across the whole width.
   for (int x : {0, 131, 262}) {
     EXPECT_EQ(seen->At(x, 58), desktop::Rgb(255, 255, 255)) << x;
-    EXPECT_EQ(seen->At(x, 59), desktop::kWindowText) << x;
+    EXPECT_EQ(seen->At(x, 59), runtime::kWindowText) << x;
   }
 }
 
 TEST_F(GameTest, TheVersionDialogHoldsTheRoundAndTakesAllInput) {
   fake_.Tap(game::kVkReturn, 100);
   fake_.RightClickOn("frmMain", 3000);
-  fake_.ScriptMenu(MenuScript{false, "バージョン情報", 50});
+  fake_.ScriptMenu(MenuScript{false, forms::kMenuVersion, 50});
   fake_.RightClickOn("frmMain", 3500);  // while the dialog is open: ignored
   fake_.ScriptDialog(DialogScript{DialogScript::PressOk, 2000});
   fake_.Tap(game::kVkEscape, 8000);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "forms/forms.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -50,8 +51,8 @@ TEST_P(KeyInsideAMenuOrBox, NothingFollowsFromItAfterItCloses) {
     const bool dialog = c.where == Where::DialogAtPrompt || c.where == Where::DialogInRound;
     if (c.where != Where::ResultBox) {
       fake_.RightClickOn("frmMain", m);
-      fake_.ScriptMenu(dialog ? MenuScript{false, "バージョン情報", 50}
-                              : MenuScript{false, "", static_cast<int>(kMenuOpenMs)});
+      fake_.ScriptMenu(dialog ? MenuScript{false, forms::kMenuVersion, 50}
+                              : MenuScript{false, 0, static_cast<int>(kMenuOpenMs)});
       if (dialog) fake_.ScriptDialog(DialogScript{DialogScript::PressOk, kDialogOpenMs});
     }
     keyAt = m + (dialog ? 200 : 100);
@@ -146,7 +147,7 @@ TEST_F(GameTest, KeysHeldFromBeforeAMenuOrBoxKeepTheirRules) {
         const int wrong = game::kVkDigit0 + (game::MolePos + 1) % 10;
         fake_.KeyDown(wrong, fake_.Ms());
         fake_.RightClickOn("frmMain", menuAt);
-        fake_.ScriptMenu(MenuScript{false, "", 300});
+        fake_.ScriptMenu(MenuScript{false, 0, 300});
         digitUp = fake_.Ms() + 4000;
         fake_.KeyUp(wrong, digitUp);
       });

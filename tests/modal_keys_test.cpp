@@ -10,10 +10,16 @@
 
 #include "desktop/fake/fake_desktop.h"
 
-namespace desktop {
+namespace runtime {
 namespace {
 
-using fake::FakeDesktop;
+using desktop::kVkA;
+using desktop::kVkDigit0;
+using desktop::kVkEscape;
+using desktop::kVkNumpad0;
+using desktop::kVkReturn;
+using desktop::SetPlatform;
+using desktop::fake::FakeDesktop;
 
 // The menu or box is open from 100 to 200 virtual ms.
 constexpr std::uint32_t kOpenMs = 100, kCloseMs = 200;
@@ -111,4 +117,4 @@ TEST_F(ModalKeysTest, OtherKeysAndTheReadsOfAPollPassStraightThrough) {
 }
 
 }  // namespace
-}  // namespace desktop
+}  // namespace runtime

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "forms/forms.h"
 #include "runtime/form.h"
 #include "runtime/values.h"
 #include "tests/game_fixture.h"
@@ -109,9 +110,9 @@ TEST_F(GameTest, ScorePlateCountsHitsFromZeroEveryRound) {
   ASSERT_EQ(shown.size(), 2u);
   std::vector<std::string> full, three;
   for (int i = 0; i <= 25; ++i)
-    full.push_back(desktop::Format000(i));
+    full.push_back(runtime::Format000(i));
   for (int i = 0; i <= 3; ++i)
-    three.push_back(desktop::Format000(i));
+    three.push_back(runtime::Format000(i));
   EXPECT_EQ(shown.begin()->second, full);
   EXPECT_EQ(shown.rbegin()->second, three);
   ASSERT_EQ(fake_.Boxes().size(), 2u);
@@ -123,7 +124,7 @@ TEST_F(GameTest, EscAtThePromptEndsWithEveryFormUnloaded) {
   const std::uint32_t end = RunProgram();
   EXPECT_GE(end, 500u);
   EXPECT_LT(end, 520u);
-  EXPECT_TRUE(desktop::LoadedForms().empty());
+  EXPECT_TRUE(runtime::LoadedForms().empty());
   EXPECT_EQ(fake_.Find("frmSCO"), nullptr);  // no round was started
   EXPECT_TRUE(fake_.Boxes().empty());
 }
@@ -147,7 +148,7 @@ TEST_F(GameTest, EscDuringARoundEndsAtTheNextPass) {
   const std::uint32_t end = RunProgram();
   EXPECT_GE(end, 1500u);
   EXPECT_LE(end, 1520u);
-  EXPECT_TRUE(desktop::LoadedForms().empty());
+  EXPECT_TRUE(runtime::LoadedForms().empty());
 }
 
 TEST_F(GameTest, EscDuringThePauseAfterAHitWaitsForThePause) {
@@ -299,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Tap, LastChance,
 TEST_F(GameTest, RightClickDuringARoundHoldsTheRoundWhileTheMenuIsOpen) {
   fake_.Tap(game::kVkReturn, 100);
   fake_.RightClickOn("frmMain", 3000);
-  fake_.ScriptMenu(MenuScript{false, "", 2000});
+  fake_.ScriptMenu(MenuScript{false, 0, 2000});
   fake_.Tap(game::kVkEscape, 8000);
   RunProgram();
   ASSERT_EQ(fake_.Menus().size(), 1u);
@@ -319,13 +320,13 @@ TEST_F(GameTest, QuitFromTheMenuEndsWithoutTouchingTheIniFile) {
   WriteIni(table);
   const auto stamp = fs::last_write_time(IniPath());
   fake_.RightClickOn("frmMain", 500);
-  fake_.ScriptMenu(MenuScript{true, "終了", 100});
+  fake_.ScriptMenu(MenuScript{true, forms::kMenuEnd, 100});
   const std::uint32_t end = RunProgram();
   EXPECT_GE(end, 600u);
   EXPECT_LT(end, 620u);
   // Every form but the menu's host went before the end.
-  ASSERT_EQ(desktop::LoadedForms().size(), 1u);
-  EXPECT_EQ(desktop::LoadedForms()[0]->Name(), "frmMenu");
+  ASSERT_EQ(runtime::LoadedForms().size(), 1u);
+  EXPECT_EQ(runtime::LoadedForms()[0]->Name(), "frmMenu");
   EXPECT_EQ(IniText(), table);
   EXPECT_EQ(fs::last_write_time(IniPath()), stamp);
   EXPECT_TRUE(fake_.Boxes().empty());
@@ -342,7 +343,7 @@ TEST_F(GameTest, FailedRegionEndsWithItsMessageAndNoUnloadHandler) {
   ASSERT_EQ(fake_.Boxes().size(), 1u);
   EXPECT_EQ(fake_.Boxes()[0].text, "It failed in plastic surgery of a window.");
   EXPECT_EQ(fake_.Boxes()[0].title, "taskmole");
-  const auto& loaded = desktop::LoadedForms();
+  const auto& loaded = runtime::LoadedForms();
   auto isLoaded = [&](const std::string& name) {
     return std::any_of(loaded.begin(), loaded.end(), [&](auto* f) { return f->Name() == name; });
   };

@@ -9,8 +9,8 @@
 
 #include "desktop/fake/fake_desktop.h"
 #include "forms/pictures.h"
-#include "game/game_state.h"
 #include "game/keys.h"
+#include "game/main_loop.h"
 #include "runtime/runtime.h"
 #include "runtime/services.h"
 #include "tests/pixel_compare.h"
@@ -254,7 +254,7 @@ Played Play(int s) {
     const auto* mole = fake.Find("frmBase");
     if (mole != nullptr && mole->visible && fake.Ms() > 200) {
       const int top = mole->rect.top / s;
-      const int bottom = desktop::GetWorkAreaBottom() / 15;
+      const int bottom = runtime::GetWorkAreaBottom() / 15;
       if (top >= bottom) {
         armed = true;
       } else if (armed && top < lastTop && run.hits < 25) {

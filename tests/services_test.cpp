@@ -44,7 +44,7 @@ TEST_F(GameTest, WorkAreaBottomIsTheScreenBottomWhereTheAreaCannotHoldTheGame) {
   for (const BottomCase& c : cases) {
     fake_.SetScreen(1024, c.screenHeight, c.twipsPerPixel);
     fake_.SetUsableArea(c.usable);
-    EXPECT_EQ(desktop::GetWorkAreaBottom(), c.expected) << c.what;
+    EXPECT_EQ(runtime::GetWorkAreaBottom(), c.expected) << c.what;
   }
 }
 
@@ -69,12 +69,12 @@ TEST_F(GameTest, StartMoleIsSeenOnAnEmptyWorkArea) {
 }
 
 TEST_F(GameTest, PixelsToTwipsRoundsTheProduct) {
-  EXPECT_EQ(desktop::PixelsToTwipsX(0), 0);
-  EXPECT_EQ(desktop::PixelsToTwipsY(0), 0);
-  EXPECT_EQ(desktop::PixelsToTwipsX(35), 525);
+  EXPECT_EQ(runtime::PixelsToTwipsX(0), 0);
+  EXPECT_EQ(runtime::PixelsToTwipsY(0), 0);
+  EXPECT_EQ(runtime::PixelsToTwipsX(35), 525);
   fake_.SetScreen(1024, 768, 12.5f);
-  EXPECT_EQ(desktop::PixelsToTwipsX(1), 12);  // 12.5 rounds to even
-  EXPECT_EQ(desktop::PixelsToTwipsY(3), 38);  // 37.5 rounds to even
+  EXPECT_EQ(runtime::PixelsToTwipsX(1), 12);  // 12.5 rounds to even
+  EXPECT_EQ(runtime::PixelsToTwipsY(3), 38);  // 37.5 rounds to even
 }
 
 TEST_F(GameTest, WaitLetsPendingEventsRunFirstEvenForZero) {
@@ -83,10 +83,10 @@ TEST_F(GameTest, WaitLetsPendingEventsRunFirstEvenForZero) {
   forms::frmBase().onMouseDown = [&](int, int, float, float) { ++presses; };
   const auto& r = fake_.Find("frmBase")->rect;
   fake_.Click(1, r.left + 1, r.top + 1, 0);
-  desktop::WaitMs(0);
+  runtime::WaitMs(0);
   EXPECT_EQ(presses, 1);
   EXPECT_EQ(fake_.Ms(), 0u);
-  desktop::WaitMs(250);
+  runtime::WaitMs(250);
   EXPECT_EQ(fake_.Ms(), 250u);
 }
 
@@ -94,11 +94,11 @@ TEST_F(GameTest, UnloadFormsExceptKeepsOnlyTheNamedForm) {
   forms::frmMain();
   forms::frmBase();
   forms::frmTalk();
-  desktop::UnloadFormsExcept("frmBase");
-  ASSERT_EQ(desktop::LoadedForms().size(), 1u);
-  EXPECT_EQ(desktop::LoadedForms()[0]->Name(), "frmBase");
-  desktop::UnloadFormsExcept("");
-  EXPECT_TRUE(desktop::LoadedForms().empty());
+  runtime::UnloadFormsExcept("frmBase");
+  ASSERT_EQ(runtime::LoadedForms().size(), 1u);
+  EXPECT_EQ(runtime::LoadedForms()[0]->Name(), "frmBase");
+  runtime::UnloadFormsExcept("");
+  EXPECT_TRUE(runtime::LoadedForms().empty());
   EXPECT_TRUE(fake_.LiveWindows().empty());
 }
 
@@ -106,16 +106,16 @@ TEST_F(GameTest, UnloadingTheMenuHostEndsTheProgramAfterTheOthers) {
   forms::frmMain();
   forms::frmMenu();
   forms::frmTalk();
-  EXPECT_THROW(desktop::UnloadFormsExcept(""), desktop::fake::ProgramEnded);
+  EXPECT_THROW(runtime::UnloadFormsExcept(""), desktop::fake::ProgramEnded);
   // The host's own handler unloaded every other form, then ended at once.
-  ASSERT_EQ(desktop::LoadedForms().size(), 1u);
-  EXPECT_EQ(desktop::LoadedForms()[0]->Name(), "frmMenu");
+  ASSERT_EQ(runtime::LoadedForms().size(), 1u);
+  EXPECT_EQ(runtime::LoadedForms()[0]->Name(), "frmMenu");
 }
 
 TEST_F(GameTest, AReferenceAfterUnloadingLoadsTheDesignAfresh) {
   forms::frmSCO_Label1().SetCaption("017");
   forms::frmSCO().Move(3000, 4000);
-  desktop::Unload(forms::frmSCO());
+  runtime::Unload(forms::frmSCO());
   EXPECT_EQ(forms::frmSCO_Label1().caption, "000");
   EXPECT_EQ(forms::frmSCO().Left(), 0);
 }

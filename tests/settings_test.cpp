@@ -16,7 +16,9 @@
 #include "desktop/fake/fake_desktop.h"
 #include "desktop/utf8_path.h"
 #include "score/file_lock.h"
+#include "score/ini_location.h"
 #include "score/settings_file.h"
+#include "tests/score_support.h"
 
 #ifndef _WIN32
 #include <stdlib.h>

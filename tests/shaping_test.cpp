@@ -24,10 +24,10 @@
 namespace {
 
 using desktop::Argb;
-using desktop::Form;
 using desktop::Rect;
 using desktop::Region;
 using desktop::fake::ProgramEnded;
+using runtime::Form;
 using shape::kPaintPicture;
 using shape::kSetRegion;
 using shape::kSizeToPicture;
@@ -184,7 +184,7 @@ TEST_F(ShapingTest, UniteAddsToTheWindowsOwnRegionAndReplaceDropsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    desktop::Unload(forms::frmMain());
+    runtime::Unload(forms::frmMain());
     Form& window = forms::frmMain();
     if (c.before) shape::RGN_ApplyShape(*c.before, window, kSetRegion, 0, 0, false);
     ASSERT_EQ(window.WindowRgn().has_value(), c.before.has_value());
@@ -276,7 +276,7 @@ TEST_P(ShapingFailureTest, ShowsItsMessageAndEndsWithoutUnloadingAnything) {
   // The menu's host: unloading it would end the program through its own handler.
   forms::frmMenu();
   Form& window = forms::frmMain();
-  const std::vector<Form*> loaded = desktop::LoadedForms();
+  const std::vector<Form*> loaded = runtime::LoadedForms();
   if (c.refuseRegions) fake_.FailRegionsAfter(0);
 
   bool ended = false;
@@ -290,8 +290,8 @@ TEST_P(ShapingFailureTest, ShowsItsMessageAndEndsWithoutUnloadingAnything) {
   ASSERT_EQ(fake_.Boxes().size(), 1u);
   EXPECT_EQ(fake_.Boxes()[0].text, c.message);
   EXPECT_EQ(fake_.Boxes()[0].title, "taskmole");
-  EXPECT_EQ(desktop::LoadedForms(), loaded);
-  EXPECT_TRUE(std::ranges::any_of(desktop::LoadedForms(),
+  EXPECT_EQ(runtime::LoadedForms(), loaded);
+  EXPECT_TRUE(std::ranges::any_of(runtime::LoadedForms(),
                                   [](const Form* f) { return f->Name() == "frmMenu"; }));
   EXPECT_EQ(window.WindowRgn(), std::nullopt);
   EXPECT_EQ(Native(window).region, std::nullopt);

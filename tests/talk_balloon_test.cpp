@@ -22,12 +22,12 @@
 namespace {
 
 using desktop::Argb;
-using desktop::Form;
 using desktop::Rect;
 using desktop::Region;
 using desktop::fake::FakeDesktop;
 using desktop::fake::FakeWindow;
 using desktop::fake::ProgramEnded;
+using runtime::Form;
 
 using testing_support::Pixel;
 using testing_support::PixelAt;
@@ -99,7 +99,7 @@ const SideCase kSides[] = {
 TEST_F(TalkBalloonTest, BothSidesAssembleTheirPiecesAroundTheText) {
   for (const SideCase& c : kSides) {
     SCOPED_TRACE("side " + std::to_string(c.side));
-    desktop::Unload(forms::frmTalk());
+    runtime::Unload(forms::frmTalk());
     Form& window = forms::frmTalk();
 
     shape::MakeRGNTalkWindow(window, kText, kX, kY, c.side);
@@ -145,7 +145,7 @@ TEST_F(TalkBalloonTest, BothSidesAssembleTheirPiecesAroundTheText) {
 TEST_F(TalkBalloonTest, BalloonShowsWhiteInsideABlackOutlineThatEndsInTheTail) {
   for (const SideCase& c : kSides) {
     SCOPED_TRACE("side " + std::to_string(c.side));
-    desktop::Unload(forms::frmTalk());
+    runtime::Unload(forms::frmTalk());
     shape::MakeRGNTalkWindow(forms::frmTalk(), kText, kX, kY, c.side);
 
     const Region& outline = *Balloon().region;
@@ -212,7 +212,7 @@ TEST_F(TalkBalloonTest, WidthFollowsTheTextWithoutLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    desktop::Unload(forms::frmTalk());
+    runtime::Unload(forms::frmTalk());
     Form& window = forms::frmTalk();
 
     shape::MakeRGNTalkWindow(window, c.text, kX, kY, 0);
@@ -242,7 +242,7 @@ TEST_F(TalkBalloonTest, WidthFollowsTheTextWithoutLimit) {
 TEST_F(TalkBalloonTest, AnyOtherSideGivesAnUnshapedWhiteRectangleAtX) {
   for (int side : {2, -1}) {
     SCOPED_TRACE("side " + std::to_string(side));
-    desktop::Unload(forms::frmTalk());
+    runtime::Unload(forms::frmTalk());
     Form& window = forms::frmTalk();
 
     shape::MakeRGNTalkWindow(window, kText, kX, kY, side);
@@ -272,7 +272,7 @@ TEST_F(TalkBalloonTest, FirstBalloonFillsThePieceTableAndTheSecondLeavesItAlone)
 
   // The plain left end only serves side 1: blank it, and a second side-0 balloon must not
   // write the table again.
-  desktop::Unload(forms::frmTalk());
+  runtime::Unload(forms::frmTalk());
   shape::RGN_TalkData[2] = shape::RGN_TalkRecord{};
   shape::MakeRGNTalkWindow(forms::frmTalk(), kText, kX, kY, 0);
 
@@ -304,7 +304,7 @@ TEST_F(TalkBalloonTest, PendingEventsRunOnlyOnceTheBalloonIsComplete) {
 TEST_F(TalkBalloonTest, RefusedPieceEndsTheProgramWithItsMessage) {
   forms::frmMenu();  // its unload would end the program through its own handler
   Form& window = forms::frmTalk();
-  const std::vector<Form*> loaded = desktop::LoadedForms();
+  const std::vector<Form*> loaded = runtime::LoadedForms();
   fake_.FailRegionsAfter(0);
 
   EXPECT_THROW(shape::MakeRGNTalkWindow(window, kText, kX, kY, 0), ProgramEnded);
@@ -312,7 +312,7 @@ TEST_F(TalkBalloonTest, RefusedPieceEndsTheProgramWithItsMessage) {
   ASSERT_EQ(fake_.Boxes().size(), 1u);
   EXPECT_EQ(fake_.Boxes()[0].text, "It failed in plastic surgery of a window.");
   EXPECT_EQ(fake_.Boxes()[0].title, "taskmole");
-  EXPECT_EQ(desktop::LoadedForms(), loaded);
+  EXPECT_EQ(runtime::LoadedForms(), loaded);
   EXPECT_FALSE(Balloon().visible);
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace desktop {
+namespace runtime {
 namespace {
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -61,4 +61,4 @@ TEST(TwipsTest, IntDiv) {
 }
 
 }  // namespace
-}  // namespace desktop
+}  // namespace runtime

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace desktop {
+namespace runtime {
 namespace {
 
 struct ValCase {
@@ -103,4 +103,4 @@ TEST(DecimalText, PlainDigits) {
 }
 
 }  // namespace
-}  // namespace desktop
+}  // namespace runtime

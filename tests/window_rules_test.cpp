@@ -15,6 +15,11 @@ namespace {
 
 using fake::FakeDesktop;
 using fake::WindowEvent;
+using runtime::BorderStyle;
+using runtime::DoEvents;
+using runtime::Form;
+using runtime::FormDesign;
+using runtime::MsgBox;
 
 // A 30 x 29 pixel borderless form over a usable area that ends at 738, as above a panel.
 constexpr Rect kArea{0, 0, 1024, 738};

@@ -15,7 +15,7 @@ cmake --build --preset fuzz -j "$(nproc)"
 
 pids=()
 for name in ini hiscore; do
-  fuzz/run.sh "build/fuzz/fuzz/${name}_fuzzer" "$seconds" "build/fuzz/long/$name" ${FUZZ_LONG:-} \
+  fuzz/run.sh "build/fuzz/fuzz/${name}_fuzzer" "$seconds" "build/fuzz/long/$name" ${FUZZ_LONG:+"$FUZZ_LONG"} \
     >"build/fuzz/long-$name.txt" 2>&1 &
   pids+=($!)
 done

@@ -2,7 +2,7 @@
 # Installs the Debian packages that are missing for what is asked:
 #   build  the compilers, Qt 6, the X libraries and GoogleTest (the presets build the tests),
 #          and dpkg-shlibdeps, which gives the Debian package its Depends
-#   test   clang-format, the X servers, window managers and panels the tests run on (Openbox
+#   test   clang-format, shellcheck, the X servers, window managers and panels the tests run on (Openbox
 #          with tint2, Xfce's with its session bus, Cinnamon, KDE Plasma on X11, gdbus to ask
 #          them, ImageMagick's import to see their backdrop), lintian, hardening-check
 #          (devscripts) and appstreamcli for the package tests, sway with XWayland, grim and
@@ -21,7 +21,7 @@ for need in "$@"; do
     build) packages+=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxi-dev libxext-dev
                       libxrandr-dev libxtst-dev libxres-dev libgtest-dev libgmock-dev
                       fonts-ipafont dpkg-dev) ;;
-    test) packages+=(clang-format xvfb x11-utils x11-xserver-utils x11-xkb-utils
+    test) packages+=(clang-format shellcheck xvfb x11-utils x11-xserver-utils x11-xkb-utils
                      openbox tint2 xfwm4 xfce4-panel dbus-x11
                      cinnamon kwin-x11 plasma-workspace libglib2.0-bin imagemagick
                      marco mate-panel

@@ -107,13 +107,14 @@ struct DialogRecord {
 
 // How the next pop-up menu is handled.
 struct MenuScript {
-  bool openSubmenu = false;  // open "ハイスコア" first (its refresh runs)
-  std::string choose;        // caption of the top item to choose; "" dismisses the menu
+  bool openSubmenu = false;  // open the first submenu first (its refresh runs)
+  int choose = 0;            // the id of the top item to choose; 0 dismisses the menu
   int openMs = 200;          // how long the menu stays open
 };
 
 // How the next modal dialog is closed.
 struct DialogScript {
+  // PressOk presses the dialog's default button.
   enum Action { PressOk, CloseBox, PressEnter, PressEsc } action = PressOk;
   int afterMs = 300;
 };
@@ -155,7 +156,8 @@ class FakeDesktop final : public Platform {
   // A mouse press at a screen point: it goes to the topmost visible window whose outline holds
   // the point (a cut-away part lets it through).
   void Click(int button, int x, int y, std::uint32_t atMs);
-  // A right click on the middle of a named form's outline.
+  // A right click on a named form, at the first pixel of its outline that no other window covers
+  // (its rectangles in band order, each row by row); none where it is wholly covered.
   void RightClickOn(const std::string& formName, std::uint32_t atMs);
   void ScriptMenu(MenuScript s) { menuScripts_.push_back(std::move(s)); }
   void ScriptDialog(DialogScript s) { dialogScripts_.push_back(s); }

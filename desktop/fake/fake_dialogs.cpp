@@ -30,7 +30,7 @@ int FakeDesktop::PopupMenu(WindowId owner, MenuItem& root,
   }
   AdvanceTo(now_ + static_cast<std::uint32_t>(std::max(0, script.openMs)));
   for (const MenuItem& item : root.items) {
-    if (!script.choose.empty() && item.caption == script.choose) rec.chosen = item.id;
+    if (script.choose != 0 && item.id == script.choose) rec.chosen = item.id;
   }
   menus_.push_back(rec);
   return rec.chosen;
@@ -78,7 +78,7 @@ void FakeDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOp
     switch (script.action) {
       case DialogScript::PressOk:
         for (const FakeWindow* child : Children(dialog)) {
-          if (child->isButton && child->caption == "OK") action = child->onClick;  // a copy
+          if (child->isButton && child->isDefault) action = child->onClick;  // a copy
         }
         break;
       case DialogScript::CloseBox:

@@ -18,8 +18,7 @@
 #include <string_view>
 #include <thread>
 
-#include "desktop/qt/native_window.h"
-#include "desktop/qt/x11_window.h"
+#include "desktop/qt/qt_x11.h"
 #include "desktop/trace.h"
 #include "desktop/window_rules.h"
 

@@ -10,18 +10,15 @@
 #include <vector>
 
 #include "desktop/platform.h"
-#include "desktop/qt/key_state.h"
-#include "desktop/qt/keyboard_window.h"
-#include "desktop/qt/press_watch.h"
-#include "desktop/qt/work_area.h"
-
-using Display = struct _XDisplay;
+#include "desktop/qt/qt_key_state.h"
+#include "desktop/qt/qt_keyboard_window.h"
+#include "desktop/qt/qt_press_watch.h"
+#include "desktop/qt/qt_windows.h"
+#include "desktop/qt/qt_work_area.h"
 
 namespace desktop::qt {
 
-class NativeWindow;
-
-class QtDesktop final : public Platform {
+class QtDesktop final : public Platform, public WindowHost {
  public:
   QtDesktop();
   ~QtDesktop() override;
@@ -59,14 +56,12 @@ class QtDesktop final : public Platform {
   [[noreturn]] void EndProcess() override;
 
   // For the windows.
-  Display* XDisplay() const { return display_; }
+  Display* XDisplay() const override { return display_; }
   // Qt's own controls (buttons, menus, boxes) draw their text this many times larger, as the
   // game's text is on a scaled desktop.
   void SetTextScale(int scale) { textScale_ = scale; }
   QFont ControlFont() const;
-  // A press on a window of the game: under XWayland it asks the compositor for the keyboard
-  // again, as a click on a window of any other program gives it the keyboard.
-  void Clicked();
+  void Clicked() override;
 
  private:
   NativeWindow* Find(WindowId w) const;

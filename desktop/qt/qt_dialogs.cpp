@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "desktop/qt/image_canvas.h"
-#include "desktop/qt/native_window.h"
+#include "desktop/qt/qt_canvas.h"
 #include "desktop/qt/qt_desktop.h"
-#include "desktop/qt/x11_window.h"
+#include "desktop/qt/qt_windows.h"
+#include "desktop/qt/qt_x11.h"
 
 namespace desktop::qt {
 

@@ -7,9 +7,9 @@
 
 #include <string>
 #include "desktop/trace.h"
-#include "desktop/win32/dib_canvas.h"
-#include "desktop/win32/native_window.h"
-#include "desktop/win32/wide.h"
+#include "desktop/win32/win32_canvas.h"
+#include "desktop/win32/win32_wide.h"
+#include "desktop/win32/win32_windows.h"
 
 namespace desktop::win32 {
 
@@ -271,14 +271,6 @@ HWND Win32Desktop::ShownLast(WindowId except) const {
 
 void Win32Desktop::PassKeyboardOn(WindowId from, bool afresh) {
   if (HWND hwnd = ShownLast(from)) TakeKeyboard(hwnd, afresh);
-}
-
-void TakeKeyboard(HWND hwnd, bool afresh) {
-  SetForegroundWindow(hwnd);
-  // Afresh, even where the window has it already: Wine then gives it the X focus again, which
-  // a window manager may have taken meanwhile.
-  if (afresh) SetFocus(nullptr);
-  SetFocus(hwnd);
 }
 
 void Win32Desktop::WaitForEvents(int maxMs) {

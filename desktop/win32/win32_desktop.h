@@ -1,7 +1,7 @@
 #pragma once
 // The Windows desktop: user32 windows and menus, GDI images and regions, the system's key state
 // and clock.
-#include "desktop/win32/system.h"
+#include "desktop/win32/win32_system.h"
 
 #include <map>
 #include <memory>
@@ -9,15 +9,11 @@
 #include <vector>
 
 #include "desktop/platform.h"
+#include "desktop/win32/win32_windows.h"
 
 namespace desktop::win32 {
 
-class NativeWindow;
-
-// Makes the window the active one, with the keyboard.
-void TakeKeyboard(HWND hwnd, bool afresh = false);
-
-class Win32Desktop final : public Platform {
+class Win32Desktop final : public Platform, public WindowHost {
  public:
   explicit Win32Desktop(HINSTANCE instance);
   ~Win32Desktop() override;
@@ -57,16 +53,13 @@ class Win32Desktop final : public Platform {
   [[noreturn]] void EndProcess() override;
 
   // For the windows.
-  // false when the button is none of the game's.
-  bool ButtonClicked(HWND button);
+  bool ButtonClicked(HWND button) override;
   void ArmRefocus();
-  // To the game's window shown last that the player can see, other than this one.
-  void PassKeyboardOn(WindowId from, bool afresh = false);
+  void PassKeyboardOn(WindowId from, bool afresh = false) override;
   // The game's top-level window shown last that the player can see, other than this one.
   HWND ShownLast(WindowId except) const;
   bool IsSeen(HWND hwnd) const;  // a window of the game, shown and at least partly on the screen
-  // The submenu about to open, from WM_INITMENUPOPUP.
-  void MenuOpening(HMENU menu);
+  void MenuOpening(HMENU menu) override;
   // The screen's measures. Under Wine each question about them costs server calls, and every
   // pass asks several: the answers are kept for a second, or until the system announces a
   // change.
@@ -78,7 +71,8 @@ class Win32Desktop final : public Platform {
     int captionHeight = 0;         // SM_CYCAPTION
   };
   const Measures& ScreenMeasures();
-  void ScreenChanged() { measuredAt_.reset(); }
+  const Rect& VirtualScreen() override { return ScreenMeasures().virtualScreen; }
+  void ScreenChanged() override { measuredAt_.reset(); }
 
  private:
   struct Button {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "desktop/trace.h"
-#include "desktop/win32/gdi.h"
-#include "desktop/win32/wide.h"
 #include "desktop/win32/win32_desktop.h"
+#include "desktop/win32/win32_gdi.h"
+#include "desktop/win32/win32_wide.h"
 
 namespace desktop::win32 {
 

@@ -24,6 +24,7 @@
 #include "score/hiscore.h"
 #include "score/settings_file.h"
 #include "tests/crash/registrations.h"
+#include "tests/score_support.h"
 #include "tests/temp_folder.h"
 
 extern char** environ;

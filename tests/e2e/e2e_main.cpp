@@ -3,7 +3,7 @@
 
 #include <QGuiApplication>
 
-#include "desktop/qt/image_canvas.h"
+#include "desktop/qt/qt_canvas.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

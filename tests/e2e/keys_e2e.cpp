@@ -5,7 +5,7 @@
 #include <string>
 
 #include "desktop/platform.h"
-#include "desktop/qt/key_state.h"
+#include "desktop/qt/qt_key_state.h"
 #include "tests/e2e/e2e_fixture.h"
 
 // Xlib's macros last, after the headers they would break.

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/qt/x11_window.h"
+#include "desktop/qt/qt_x11.h"
 #include "tests/temp_folder.h"
 
 namespace {

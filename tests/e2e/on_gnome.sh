@@ -49,6 +49,7 @@ scale="${E2E_TIME_SCALE:-1}"
 tenths() { awk -v s="$1" -v k="$scale" 'BEGIN { printf "%d", s * 10 * (k > 0 ? k : 1) }'; }
 pids=()
 display=
+# shellcheck disable=SC2317  # run by the trap below
 cleanup() {
   local p
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
@@ -200,6 +201,7 @@ app_input="$io/app-input"
 "${as_user[@]}" WAYLAND_DISPLAY=wayland-0 foot --title=taskmole-foot --window-size-pixels=320x200 \
   sh -c "stty raw -echo; exec cat >$app_input" >"$work/foot.log" 2>&1 &
 pids+=($!)
+# shellcheck disable=SC2317  # run by wait_for
 focused_on_foot() { probe focus | grep -q "	taskmole-foot\$"; }
 wait_for 60 "foot to have the keyboard" focused_on_foot
 wait_for 30 "foot's reader" test -e "$app_input"

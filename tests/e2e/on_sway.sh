@@ -31,7 +31,7 @@ chown "$user:" "$work/run"
 chmod 700 "$work/run" "$work/root-run"
 pid=
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -55,7 +55,8 @@ for _ in $(seq 300); do [ -s "$work/run/display" ] && break; sleep 0.1; done
 [ -s "$work/run/display" ] || { cat "$work/sway.log"; echo "sway did not start" >&2; exit 1; }
 socket="$(find "$work/run" -maxdepth 1 -type s -name 'wayland-*' | head -n1)"
 [ -n "$socket" ] || { cat "$work/sway.log"; echo "sway has no Wayland socket" >&2; exit 1; }
-export DISPLAY="$(cat "$work/run/display")"
+DISPLAY="$(cat "$work/run/display")"
+export DISPLAY
 export WAYLAND_DISPLAY="$socket"
 export XDG_RUNTIME_DIR="$work/root-run"
 export E2E_WAYLAND_SCREEN=1

@@ -45,7 +45,7 @@ if [ -n "${WINEPREFIX:-}" ]; then
   cp -a "$WINEPREFIX" "$work/wine-prefix"
   export WINEPREFIX="$work/wine-prefix"
 fi
-stop_wine() { [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true; }
+stop_wine() { if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi; }
 cleanup() {
   stop_wine
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -89,7 +89,8 @@ for n in $(seq 100 999); do
 done
 [ -n "$xvfb" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
 pids+=("$xvfb")
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 export XDG_RUNTIME_DIR="$work"
 unset WAYLAND_DISPLAY
 # A desktop colour, so that screenshots show what the game draws and what it leaves alone.

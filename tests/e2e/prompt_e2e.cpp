@@ -2,7 +2,7 @@
 #include <QFontMetrics>
 #include <cstdlib>
 
-#include "desktop/qt/image_canvas.h"
+#include "desktop/qt/qt_canvas.h"
 #include "forms/pictures.h"
 #include "tests/e2e/e2e_fixture.h"
 

@@ -6,6 +6,7 @@
 # which any tag, down to the pedantic and the informational, fails the test.
 #   deb_check.sh DEB PROGRAM
 set -euo pipefail
+# shellcheck source=common.sh
 . "$(dirname "$0")/common.sh"
 deb="$1"
 package_ready "$deb" "$2" "cmake --build --preset linux --target package"

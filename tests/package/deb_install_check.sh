@@ -7,6 +7,7 @@
 #   deb_install_check.sh DEB PROGRAM E2E_BINARY SHOTS_DIR
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=common.sh
 . "$here/common.sh"
 deb="$(realpath "$1")"
 e2e="$3"

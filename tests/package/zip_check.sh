@@ -10,6 +10,7 @@
 #   zip_check.sh ZIP PROGRAM E2E_BINARY SHOTS_DIR
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=common.sh
 . "$here/common.sh"
 zip="$(realpath -m "$1")"
 e2e="$3"
@@ -40,6 +41,7 @@ grep -q "wine regedit wine-fonts.reg" "$game/README.txt" || fail "README.txt doe
 play() {  # play SHOTS SCORES [--panel]
   local at="$1" scores="$2"
   shift 2
+  # shellcheck disable=SC2016  # the inner bash expands it
   "$here/../e2e/on_xvfb.sh" "$@" --shots "$shots/$at" -- bash -c '
     scores="$1"
     shift
@@ -58,6 +60,7 @@ export here shots e2e game
 export -f play fail
 appdata="prefix:drive_c/users/$(id -un)/AppData/Roaming/taskmole/taskmole.ini"
 if [ "$(id -u)" = 0 ]; then
+  # shellcheck disable=SC2016  # the inner bash expands it
   unshare --mount --propagation private bash -c '
     mount --bind "$game" "$game" && mount -o remount,bind,ro "$game" ||
       fail "no read-only view of the folder could be made (unshare, mount)"

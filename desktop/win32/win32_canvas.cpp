@@ -1,4 +1,4 @@
-#include "desktop/win32/dib_canvas.h"
+#include "desktop/win32/win32_canvas.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "desktop/font_faces.h"
-#include "desktop/win32/wide.h"
+#include "desktop/win32/win32_wide.h"
 
 namespace desktop::win32 {
 

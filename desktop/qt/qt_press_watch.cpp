@@ -1,8 +1,8 @@
-#include "desktop/qt/press_watch.h"
+#include "desktop/qt/qt_press_watch.h"
 
 #include <QCoreApplication>
 
-#include "desktop/qt/x11_window.h"
+#include "desktop/qt/qt_x11.h"
 
 namespace desktop::qt {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Owners of the GDI and user handles of the Windows front end: each is released exactly once.
 // A region handed to SetWindowRgn belongs to the window from then on: release() it there.
-#include "desktop/win32/system.h"
+#include "desktop/win32/win32_system.h"
 
 #include <memory>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "desktop/qt/x11_window.h"
+#include "desktop/qt/qt_x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
-#include "desktop/win32/wide.h"
+#include "desktop/win32/win32_wide.h"
 
-#include "desktop/win32/system.h"
+#include "desktop/win32/win32_system.h"
 
 namespace desktop::win32 {
 

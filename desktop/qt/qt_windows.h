@@ -4,15 +4,25 @@
 #include <optional>
 
 #include "desktop/platform.h"
-#include "desktop/qt/image_canvas.h"
+#include "desktop/qt/qt_canvas.h"
+
+using Display = struct _XDisplay;
 
 namespace desktop::qt {
 
-class QtDesktop;
+// What a window tells the desktop that made it, and asks of it; the desktop outlives its windows.
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+  virtual Display* XDisplay() const = 0;
+  // A press on a window of the game: under XWayland it asks the compositor for the keyboard
+  // again, as a click on a window of any other program gives it the keyboard.
+  virtual void Clicked() = 0;
+};
 
 class NativeWindow final : public QWidget {
  public:
-  NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& spec, QWidget* parent);
+  NativeWindow(WindowHost& desktop, WindowId id, const WindowSpec& spec, QWidget* parent);
 
   WindowId Id() const { return id_; }
   WindowStyle Style() const { return style_; }
@@ -33,7 +43,7 @@ class NativeWindow final : public QWidget {
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
-  QtDesktop& desktop_;
+  WindowHost& desktop_;
   WindowId id_;
   WindowStyle style_;
   WindowEvents* events_;

@@ -1,4 +1,4 @@
-#include "desktop/qt/image_canvas.h"
+#include "desktop/qt/qt_canvas.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "desktop/win32/native_window.h"
+#include "desktop/win32/win32_windows.h"
 
 #include <windowsx.h>
 
@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "desktop/picture.h"
-#include "desktop/win32/wide.h"
-#include "desktop/win32/win32_desktop.h"
+#include "desktop/win32/win32_wide.h"
 #include "desktop/window_rules.h"
 
 namespace desktop::win32 {
@@ -82,7 +81,15 @@ void NativeWindow::RegisterClass(HINSTANCE instance) {
   RegisterClassExW(&wc);
 }
 
-NativeWindow::NativeWindow(Win32Desktop& desktop, WindowId id, const WindowSpec& spec, HWND parent,
+void TakeKeyboard(HWND hwnd, bool afresh) {
+  SetForegroundWindow(hwnd);
+  // Afresh, even where the window has it already: Wine then gives it the X focus again, which
+  // a window manager may have taken meanwhile.
+  if (afresh) SetFocus(nullptr);
+  SetFocus(hwnd);
+}
+
+NativeWindow::NativeWindow(WindowHost& desktop, WindowId id, const WindowSpec& spec, HWND parent,
                            HWND owner)
     : desktop_(desktop), id_(id), style_(spec.style), events_(spec.events) {
   // A borderless form shows no caption; its title stays the form's name, by which tools and
@@ -133,7 +140,7 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
 }
 
 bool NativeWindow::OnScreen() const {
-  return Overlap(rect_, desktop_.ScreenMeasures().virtualScreen);
+  return Overlap(rect_, desktop_.VirtualScreen());
 }
 
 bool NativeWindow::Seen() const {

@@ -1,8 +1,8 @@
-// The Windows desktop's entry point: the game on user32 and GDI.
-#include "desktop/win32/system.h"
+// The Windows program: the game on user32 and GDI.
+#include "desktop/win32/win32_system.h"
 
 #include "desktop/win32/win32_desktop.h"
-#include "game/game_state.h"
+#include "game/main_loop.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   desktop::win32::Win32Desktop desk(instance);

@@ -1,4 +1,4 @@
-#include "desktop/qt/key_state.h"
+#include "desktop/qt/qt_key_state.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

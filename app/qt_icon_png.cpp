@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "desktop/qt/image_canvas.h"
+#include "desktop/qt/qt_canvas.h"
 #include "forms/pictures.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 // A window's persistent image on Windows: a DIB section in a memory DC, the form's hdc. Fill,
 // line and picture go pixel for pixel through the shared raster; text goes through GDI.
 #include "desktop/raster_canvas.h"
-#include "desktop/win32/gdi.h"
+#include "desktop/win32/win32_gdi.h"
 
 namespace desktop::win32 {
 

@@ -1,11 +1,11 @@
-#include "desktop/qt/keyboard_window.h"
+#include "desktop/qt/qt_keyboard_window.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWindow>
 #include <vector>
 
-#include "desktop/qt/x11_window.h"
+#include "desktop/qt/qt_x11.h"
 
 namespace desktop::qt {
 

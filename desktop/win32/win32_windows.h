@@ -1,21 +1,36 @@
 #pragma once
 // One native window of the Windows desktop: a form (borderless or a fixed dialog) or a picture
 // box inside one, with its persistent image and outline.
-#include "desktop/win32/system.h"
+#include "desktop/win32/win32_system.h"
 
 #include <optional>
 
 #include "desktop/platform.h"
-#include "desktop/win32/dib_canvas.h"
-#include "desktop/win32/gdi.h"
+#include "desktop/win32/win32_canvas.h"
+#include "desktop/win32/win32_gdi.h"
 
 namespace desktop::win32 {
 
-class Win32Desktop;
+// Makes the window the active one, with the keyboard.
+void TakeKeyboard(HWND hwnd, bool afresh = false);
+
+// What a window tells the desktop that made it, and asks of it; the desktop outlives its windows.
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+  // false when the button is none of the game's.
+  virtual bool ButtonClicked(HWND button) = 0;
+  // To the game's window shown last that the player can see, other than this one.
+  virtual void PassKeyboardOn(WindowId from, bool afresh = false) = 0;
+  // The submenu about to open, from WM_INITMENUPOPUP.
+  virtual void MenuOpening(HMENU menu) = 0;
+  virtual const Rect& VirtualScreen() = 0;  // all monitors
+  virtual void ScreenChanged() = 0;         // the system announced a change of the screen
+};
 
 class NativeWindow {
  public:
-  NativeWindow(Win32Desktop& desktop, WindowId id, const WindowSpec& spec, HWND parent, HWND owner);
+  NativeWindow(WindowHost& desktop, WindowId id, const WindowSpec& spec, HWND parent, HWND owner);
   ~NativeWindow();
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
@@ -45,7 +60,7 @@ class NativeWindow {
   void MouseDown(int button, WPARAM keys, LPARAM at);
   bool OnScreen() const;  // at least partly on some monitor
 
-  Win32Desktop& desktop_;
+  WindowHost& desktop_;
   WindowId id_;
   WindowStyle style_;
   WindowEvents* events_;

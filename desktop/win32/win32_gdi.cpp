@@ -1,4 +1,4 @@
-#include "desktop/win32/gdi.h"
+#include "desktop/win32/win32_gdi.h"
 
 #include <cstring>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "desktop/qt/native_window.h"
+#include "desktop/qt/qt_windows.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -6,8 +6,7 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "desktop/qt/qt_desktop.h"
-#include "desktop/qt/x11_window.h"
+#include "desktop/qt/qt_x11.h"
 
 namespace desktop::qt {
 
@@ -42,7 +41,8 @@ class MoveKnown final : public QObject {
 
 }  // namespace
 
-NativeWindow::NativeWindow(QtDesktop& desktop, WindowId id, const WindowSpec& spec, QWidget* parent)
+NativeWindow::NativeWindow(WindowHost& desktop, WindowId id, const WindowSpec& spec,
+                           QWidget* parent)
     : QWidget(parent, FlagsFor(spec.style)),
       desktop_(desktop),
       id_(id),

@@ -1,4 +1,4 @@
-#include "desktop/qt/work_area.h"
+#include "desktop/qt/qt_work_area.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

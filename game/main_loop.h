@@ -1,5 +1,6 @@
 #pragma once
-// The game's module state: zero or empty at program start.
+// The game's start procedure Main, its state loop, and the module state the loop runs on: zero
+// or empty at program start.
 #include <cstdint>
 #include <string>
 

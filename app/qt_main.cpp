@@ -1,4 +1,4 @@
-// The Linux desktop's entry point: Qt on X11, then the game.
+// The Linux program: Qt on X11, then the game.
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -14,12 +14,12 @@
 #include <thread>
 
 #include "desktop/desktop_scale.h"
-#include "desktop/qt/image_canvas.h"
+#include "desktop/qt/qt_canvas.h"
 #include "desktop/qt/qt_desktop.h"
-#include "desktop/qt/x11_window.h"
+#include "desktop/qt/qt_x11.h"
 #include "desktop/scaled_desktop.h"
 #include "forms/pictures.h"
-#include "game/game_state.h"
+#include "game/main_loop.h"
 
 namespace {
 
