@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317  # its functions run from the trap and from wait_for
 # Runs a command on a private headless KDE Plasma session of 1024 x 768: kwin_wayland with
 # XWayland on an X display of the run's own (from :300 up), plasmashell for the bottom panel, a
 # session bus and a stand-in system bus of its own, all as a user of the tests' own (made here
