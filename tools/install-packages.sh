@@ -3,7 +3,8 @@
 #   build  the compilers, Qt 6, the X libraries and GoogleTest (the presets build the tests),
 #          and dpkg-shlibdeps, which gives the Debian package its Depends
 #   test   clang-format, shellcheck, the X servers, window managers and panels the tests run on (Openbox
-#          with tint2, Xfce's with its session bus, Cinnamon, KDE Plasma on X11, gdbus to ask
+#          with tint2, Xfce's with its session bus, Cinnamon, KDE Plasma on X11, MATE's marco and
+#          panel with the settings schemas marco aborts without, gdbus to ask
 #          them, ImageMagick's import to see their backdrop), lintian, hardening-check
 #          (devscripts) and appstreamcli for the package tests, sway with XWayland, grim and
 #          wtype for the suite under a compositor, GNOME Shell with foot and Python's GObject
@@ -24,7 +25,7 @@ for need in "$@"; do
     test) packages+=(clang-format shellcheck xvfb x11-utils x11-xserver-utils x11-xkb-utils
                      openbox tint2 xfwm4 xfce4-panel dbus-x11
                      cinnamon kwin-x11 plasma-workspace libglib2.0-bin imagemagick
-                     marco mate-panel
+                     marco mate-panel mate-settings-daemon-common
                      desktop-file-utils valgrind lintian devscripts appstream
                      sway xwayland grim wtype
                      gnome-shell mutter foot python3-gi gir1.2-glib-2.0 socat
