@@ -1,7 +1,9 @@
 #include "desktop/qt/qt_keyboard_window.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 #include <vector>
 
@@ -38,13 +40,41 @@ KeyboardWindow::KeyboardWindow(Display* display, Role role)
   // Where no compositor draws it transparent, nothing of it is drawn at all.
   if (role == Role::OwnerOnly)
     SetShapeOf(display_, winId(), ShapeKind::Bounding, std::vector<Rect>{});
-  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-    if (now != nullptr) everFocused_ = true;
+  if (role == Role::Keyboard) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    watching_ = true;
+  }
+}
+
+KeyboardWindow::~KeyboardWindow() {
+  if (!watching_) return;
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+}
+
+bool KeyboardWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (!everFocused_ && eventType == "xcb_generic_event_t" && ActiveWindowChanged(display_, message))
+    ReadActiveSoon();
+  return false;
+}
+
+void KeyboardWindow::ReadActiveSoon() {
+  // Not from inside Qt's event handling: the property's reply waits for the next turn.
+  if (readQueued_) return;
+  readQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    readQueued_ = false;
+    const unsigned long active = ActiveWindow(display_);
+    if (active == 0) return;
+    for (const QWindow* w : QGuiApplication::allWindows()) {
+      if (w->handle() != nullptr && w->winId() == active) everFocused_ = true;
+    }
   });
 }
 
 void KeyboardWindow::Take() {
   if (!isVisible()) show();
+  // Active already, as when the window manager gave it before this window watched.
+  if (!everFocused_) ReadActiveSoon();
   activateWindow();
   Flush(display_);
 }

@@ -9,27 +9,39 @@
 // composites, owns the dialogs and boxes: mutter and muffin keep a dialog
 // out of their task lists and Alt-Tab only when it belongs to a mapped managed window, and
 // Qt's own owner is an unmapped helper.
+#include <QAbstractNativeEventFilter>
 #include <QWidget>
 
 using Display = struct _XDisplay;
 
 namespace desktop::qt {
 
-class KeyboardWindow final : public QWidget {
+class KeyboardWindow final : public QWidget, public QAbstractNativeEventFilter {
  public:
   enum class Role { Keyboard, OwnerOnly };
   explicit KeyboardWindow(Display* display, Role role = Role::Keyboard);
+  ~KeyboardWindow() override;
+  KeyboardWindow(const KeyboardWindow&) = delete;
+  KeyboardWindow& operator=(const KeyboardWindow&) = delete;
 
   // Shows the window the first time, and asks the compositor for the keyboard.
   void Take();
-  // Whether the compositor has given the keyboard to any window of the program since it began.
+  // Whether the compositor has given the keyboard to any window of the program since it began:
+  // its window manager named one active. Qt's focus window is no sign of it, since Qt sets the
+  // X focus itself with each request, and XWayland delivers no key unless the compositor agrees.
   bool EverFocused() const { return everFocused_; }
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void ReadActiveSoon();
+
   Display* display_;
+  bool watching_ = false;
+  bool readQueued_ = false;
   bool everFocused_ = false;
 };
 

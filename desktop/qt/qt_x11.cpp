@@ -116,6 +116,31 @@ unsigned long PressedWindow(const void* xcbEvent, int xinputOpcode) {
   return head->event;
 }
 
+bool ActiveWindowChanged(Display* display, const void* xcbEvent) {
+  const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
+  if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+  const auto* notify = static_cast<const xcb_property_notify_event_t*>(xcbEvent);
+  // Interned once: Xlib keeps the names it has asked for, so no round trip after the first.
+  return notify->window == DefaultRootWindow(display) &&
+         notify->atom == XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+}
+
+unsigned long ActiveWindow(Display* display) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  unsigned long active = 0;
+  if (XGetWindowProperty(display, DefaultRootWindow(display),
+                         XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW,
+                         &type, &format, &count, &after, &data) == Success &&
+      type == XA_WINDOW && format == 32 && count == 1) {
+    active = *reinterpret_cast<const unsigned long*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return active;
+}
+
 void Flush(Display* display) {
   XFlush(display);
 }

@@ -58,6 +58,11 @@ int XInputOpcode(Display* display);
 // event.
 unsigned long PressedWindow(const void* xcbEvent, int xinputOpcode);
 
+// Whether an event is the window manager's news of a new active window (_NET_ACTIVE_WINDOW on
+// the root changed), and the window it names now: 0 for none, or where it names none.
+bool ActiveWindowChanged(Display* display, const void* xcbEvent);
+unsigned long ActiveWindow(Display* display);
+
 // Sends what is queued on the connection.
 void Flush(Display* display);
 

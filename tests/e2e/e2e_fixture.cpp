@@ -59,9 +59,15 @@ void E2eTest::SetUp() {
                   .c_str());
   // Under a compositor's keyboard the game starts with the keyboard map that wtype uploads.
   if (std::getenv("E2E_WAYLAND_KEYS") != nullptr) Wtype({});
+  game_.CaptureErrors();
 }
 
 void E2eTest::TearDown() {
+  // A game that had the keyboard and said it had none would send the player looking for a fault.
+  if (!keysMayNeverCome_) {
+    EXPECT_EQ(game_.Errors().find(kNoKeysNotice), std::string::npos)
+        << "the game said it hears no keys";
+  }
   if (HasFailure())
     Shot(std::string("failed-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 }

@@ -30,6 +30,10 @@ constexpr int kPlateLeft = 496, kPlateWidth = 32, kPlateHeight = 19, kPlateAbove
 constexpr int kFirstMoleX = 353, kMoleSpacing = 35;
 constexpr const char* kVersionTitle = "バージョン情報";
 constexpr const char* kPrompt = "ENTERキーでスタート,ESCキーで終了です！";
+// What the Linux build says on a Wayland desktop that never gives it the keyboard.
+constexpr const char* kNoKeysNotice =
+    "taskmole: the desktop has not given the game the keyboard, so it hears no keys; click the "
+    "mole to give it, or play in an X11 session\n";
 
 Region ShapeOf(int id);  // a shape from the program's own tables
 Region AsRegion(const std::vector<Rect>& rects);
@@ -145,6 +149,8 @@ class E2eTest : public ::testing::Test {
   XClient x_;
   WindowEvents events_;
   GameProcess game_;
+  // Set by a test of a desktop that gives the game no keyboard: it may say so.
+  bool keysMayNeverCome_ = false;
   std::size_t roundStart_ = 0;  // the first window event of the round StartRound began
   XWindow moleAtStart_ = 0;     // the mole's window, if it was mapped already then
 };

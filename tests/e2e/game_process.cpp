@@ -1,5 +1,6 @@
 #include "tests/e2e/game_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -56,6 +58,10 @@ GameProcess::~GameProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  if (captureErrors_) {
+    const std::string errors = Errors();
+    if (!errors.empty()) std::cerr << "the game's standard error:\n" << errors;
+  }
   std::error_code ec;
   fs::remove_all(folder_, ec);
 }
@@ -69,6 +75,11 @@ void GameProcess::Start() {
   if (pid_ == 0) {
     setenv("TASKMOLE_TRACE", trace.c_str(), 1);
     if (chdir(folder_.c_str()) != 0) _exit(126);
+    if (captureErrors_) {
+      const int fd = open("errors.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+      close(fd);
+    }
     std::vector<char*> args;
     for (auto& a : argv)
       args.push_back(a.data());
@@ -116,6 +127,10 @@ std::vector<std::string> GameProcess::Trace() const {
   for (std::string line; std::getline(in, line);)
     lines.push_back(line);
   return lines;
+}
+
+std::string GameProcess::Errors() const {
+  return ReadAll(fs::path(folder_) / "errors.txt");
 }
 
 }  // namespace e2e

@@ -16,6 +16,9 @@ class GameProcess {
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
 
+  // Before Start: the program's standard error goes to a file, for Errors() to read; what it
+  // wrote is still shown in the test's log when the process is gone.
+  void CaptureErrors() { captureErrors_ = true; }
   void Start();
   bool Running();
   // Waits for the process to end; its exit status, or nullopt if it still runs after maxMs.
@@ -28,12 +31,14 @@ class GameProcess {
   void WriteIni(const std::string& text) const;
   // Lines the program logged of the menus and boxes it showed (kind, tab, text).
   std::vector<std::string> Trace() const;
+  std::string Errors() const;  // what it wrote on standard error, once CaptureErrors() was asked
 
  private:
   std::string folder_;
   std::string program_;
   pid_t pid_ = -1;
   std::optional<int> exitStatus_;
+  bool captureErrors_ = false;
 };
 
 }  // namespace e2e

@@ -13,17 +13,21 @@
 #   E2E_APP_INPUT      what the terminal got typed
 # TOOLS is the folder of the built test tools taskmole_fake_input, taskmole_kwin_grab and
 # taskmole_x_display.
-#   on_kde.sh --tools TOOLS [--shots DIR] -- command...
+# With --never-focus a KWin rule keeps the keyboard from every window of the game, as a player's
+# window rule can, and the command gets E2E_NEVER_FOCUS.
+#   on_kde.sh --tools TOOLS [--shots DIR] [--never-focus] -- command...
 set -euo pipefail
 # shellcheck source=tests/e2e/session_user.sh
 . "$(dirname "$0")/session_user.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 user=taskmole-kde
 tools=
+never_focus=
 while [ $# -gt 0 ]; do
   case "$1" in
     --shots) export E2E_SHOTS="$2"; shift 2 ;;
     --tools) tools="$2"; shift 2 ;;
+    --never-focus) never_focus=1; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -81,6 +85,22 @@ done
 printf '{ "KPlugin": { "Id": "taskmole-flat", "Name": "taskmole tests" }, "X-Plasma-API": "5.0" }\n' \
   >"$theme/metadata.json"
 printf '[Theme]\nname=taskmole-flat\n' >"$work/home/.config/plasmarc"
+if [ -n "$never_focus" ]; then
+  # Matched by a part of the class, which Qt capitalises ("Taskmole") and KWin may lower.
+  cat >"$work/home/.config/kwinrulesrc" <<'RULES'
+[General]
+count=1
+rules=1
+
+[1]
+Description=taskmole never focused
+wmclass=askmole
+wmclassmatch=2
+acceptfocus=false
+acceptfocusrule=2
+RULES
+  export E2E_NEVER_FOCUS=1
+fi
 chown -R "$user:" "$work/run" "$work/home" "$work/io"
 
 kwin=

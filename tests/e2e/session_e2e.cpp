@@ -5,6 +5,7 @@
 // clicks go through the compositor as a player's do; the shell itself says where the keyboard is.
 #include <X11/keysym.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/e2e/e2e_fixture.h"
@@ -127,6 +128,41 @@ TEST_F(Unfocused, EveryKeyReachesTheGameStartedWithNothingFocused) {
   ASSERT_TRUE(WaitFor([] { return ShellFocus() && ShellFocus()->pid == 0; }, 5000))
       << ShellFocusName();
   PlayEveryKeyToTheEnd();
+}
+
+// A desktop that never gives the game the keyboard (on_kde.sh --never-focus: a KWin rule that
+// no window of it takes the focus): the game cannot hear a key there, and says so once on
+// standard error, with what the player can do, rather than sit deaf in silence.
+class NoKeyboard : public Session {
+ protected:
+  void SetUp() override {
+    Session::SetUp();
+    if (IsSkipped()) return;
+    if (std::getenv("E2E_NEVER_FOCUS") == nullptr) GTEST_SKIP() << "the desktop gives the focus";
+    keysMayNeverCome_ = true;
+  }
+};
+
+TEST_F(NoKeyboard, SaysOnceOnStandardErrorWhatThePlayerCanDo) {
+  ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
+  game_.Start();
+  ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 15000)) << "no start prompt";
+  const auto said = [&] { return game_.Errors().find(kNoKeysNotice) != std::string::npos; };
+  ASSERT_TRUE(WaitFor(said, 20000))
+      << "nothing said (" << ShellFocusName() << "): " << game_.Errors();
+  EXPECT_FALSE(GameHasKeyboard()) << ShellFocusName();
+  EXPECT_TRUE(game_.Running());
+
+  // A click on the mole asks for the keyboard again, in vain; the game says no more of it.
+  LeftClickOnTheMole();
+  const std::string typedBefore = *AppInput();
+  x_.Tap(XK_Return, 30);
+  EXPECT_TRUE(WaitFor([&] { return *AppInput() == typedBefore + "\r"; }, 5000))
+      << "the Enter did not reach the app that has the keyboard: " << *AppInput();
+  EXPECT_TRUE(AtPrompt()) << "the game heard an Enter it cannot have";
+  const std::string errors = game_.Errors();
+  const auto first = errors.find(kNoKeysNotice);
+  EXPECT_EQ(errors.find(kNoKeysNotice, first + 1), std::string::npos) << "said twice: " << errors;
 }
 
 }  // namespace
