@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Asks the KDE session's KWin (tests/e2e/on_kde.sh) what only it knows, through a script loaded
 # over D-Bus whose print() lines land in KWin's log, each marked with this call's own token:
-#   tablist    the windows of KWin's Alt-Tab list (normal windows and dialogs that do not skip
-#              the switcher), PID<TAB>TITLE one a line
+#   tablist    the windows KWin shows in Alt-Tab, the task list or the pager (normal windows
+#              and dialogs that do not skip all three), PID<TAB>TITLE one a line
 #   focus      PID<TAB>TITLE of the window with the keyboard (workspace.activeClient), or an
 #              empty line for none
 #   app-point  X Y, the middle of the Wayland app's window (titled taskmole-foot)
@@ -16,7 +16,8 @@ case "$query" in
   tablist) body='var all = workspace.clientList();
 for (var i = 0; i < all.length; ++i) {
   var c = all[i];
-  if ((c.normalWindow || c.dialog) && !c.desktopWindow && !c.dock && !c.skipSwitcher) say(c.pid + "\t" + c.caption);
+  if ((c.normalWindow || c.dialog) && !c.desktopWindow && !c.dock &&
+      (!c.skipSwitcher || !c.skipTaskbar || !c.skipPager)) say(c.pid + "\t" + c.caption);
 }' ;;
   focus) body='var c = workspace.activeClient;
 say(c ? c.pid + "\t" + c.caption : "");' ;;
