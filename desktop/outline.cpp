@@ -4,8 +4,12 @@
 
 namespace desktop {
 
-std::optional<Rect> GameArea(const std::optional<Rect>& usableArea, int screenHeight) {
-  if (!usableArea || usableArea->right - usableArea->left < kDigitBarWidthPx) return std::nullopt;
+std::optional<Rect> GameArea(const std::optional<Rect>& usableArea, int screenWidth,
+                             int screenHeight) {
+  if (!usableArea) return std::nullopt;
+  const int barLeft = (screenWidth - kDigitBarWidthPx) / 2;
+  if (usableArea->left > barLeft || usableArea->right < barLeft + kDigitBarWidthPx)
+    return std::nullopt;
   const int top = std::max(usableArea->top, 0);
   const int bottom = std::min(usableArea->bottom, screenHeight);
   if (bottom - top < kStartMoleHeightPx) return std::nullopt;

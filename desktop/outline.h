@@ -21,10 +21,12 @@ constexpr int kStartMoleHeightPx = 29;
 constexpr int kDigitBarWidthPx = 334;
 
 // The usable area the game goes by: nullopt, the whole screen, where the area cannot hold the
-// game (narrower than the digit bar, or less high than the start mole where it overlaps the
-// screen's height: empty, a few pixels, above or below the screen), since the windows would then
-// be placed, or cut, out of sight.
-std::optional<Rect> GameArea(const std::optional<Rect>& usableArea, int screenHeight);
+// game, since the windows would then be placed, or cut, out of sight: where it leaves out any
+// column of the digit bar, which stands centred on the screen's width (narrower than the bar, or
+// as wide but off to a side), or is less high than the start mole where it overlaps the screen's
+// height (empty, a few pixels, above or below the screen).
+std::optional<Rect> GameArea(const std::optional<Rect>& usableArea, int screenWidth,
+                             int screenHeight);
 
 std::optional<Region> OutlineWithin(const std::optional<Region>& region, int width, int height,
                                     const std::optional<Rect>& usableArea,

@@ -15,7 +15,7 @@ using desktop::Sys;
 
 std::optional<Rect> UsableGameArea() {
   Platform& sys = Sys();
-  return GameArea(sys.UsableArea(), sys.Screen().heightPx);
+  return GameArea(sys.UsableArea(), sys.Screen().widthPx, sys.Screen().heightPx);
 }
 
 std::int32_t GetWorkAreaBottom() {

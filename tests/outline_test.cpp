@@ -79,11 +79,16 @@ TEST(OutlineTest, WorkAreaThatCannotHoldTheGameIsTheWholeScreen) {
       {"no width", Rect{0, 0, 0, 768}, std::nullopt},
       {"1 pixel wide", Rect{0, 0, 1, 768}, std::nullopt},
       {"40 pixels wide", Rect{500, 0, 540, 768}, std::nullopt},
-      {"one pixel narrower than the digit bar", Rect{0, 0, 333, 768}, std::nullopt},
-      {"just the digit bar's width", Rect{0, 0, 334, 768}, Rect{0, 0, 334, 768}},
+      // The digit bar stands at 345 to 679 on a screen 1024 wide.
+      {"one pixel narrower than the digit bar", Rect{345, 0, 678, 768}, std::nullopt},
+      {"just the digit bar's columns", Rect{345, 0, 679, 768}, Rect{345, 0, 679, 768}},
+      {"as wide as the bar, at the left", Rect{0, 0, 334, 768}, std::nullopt},
+      {"as wide as the bar, at the right", Rect{690, 0, 1024, 768}, std::nullopt},
+      {"one pixel short of the bar's left", Rect{346, 0, 1024, 768}, std::nullopt},
+      {"a panel at the left", Rect{300, 0, 1024, 738}, Rect{300, 0, 1024, 738}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GameArea(c.area, 768), c.want) << c.what;
+    EXPECT_EQ(GameArea(c.area, 1024, 768), c.want) << c.what;
   }
 }
 

@@ -38,8 +38,9 @@ TEST_F(GameTest, WorkAreaBottomIsTheScreenBottomWhereTheAreaCannotHoldTheGame) {
       {Rect{0, 768, 1024, 1000}, 768, 15, 11520, "below the screen"},
       {Rect{0, 0, 1, 738}, 768, 15, 11520, "1 pixel wide"},
       {Rect{500, 0, 540, 738}, 768, 15, 11520, "40 pixels wide"},
-      {Rect{0, 0, 333, 738}, 768, 15, 11520, "narrower than the digit bar"},
-      {Rect{0, 0, 334, 738}, 768, 15, 11070, "just the digit bar's width"},
+      {Rect{345, 0, 678, 738}, 768, 15, 11520, "narrower than the digit bar"},
+      {Rect{345, 0, 679, 738}, 768, 15, 11070, "just the digit bar's columns"},
+      {Rect{0, 0, 334, 738}, 768, 15, 11520, "as wide as the digit bar, away from it"},
   };
   for (const BottomCase& c : cases) {
     fake_.SetScreen(1024, c.screenHeight, c.twipsPerPixel);
