@@ -53,8 +53,8 @@ bool DisplayAnswers(const char* display) {
 // folder another user could put a library there. Qt adds that folder as the application is made,
 // before a program could take it out, unless a setting of the paths made beforehand dropped it:
 // so it is named in QT_PLUGIN_PATH just while the setting is made, and that variable is then put
-// back. The system's folder, asked before the application exists (no qt.conf beside the program
-// has a say yet), is what main sets once more when the application is up.
+// back. The system's folder is what main sets once more when the application is up; a qt.conf
+// beside the program has no say in it, since the build puts Qt's own paths where Qt looks first.
 QString SystemPluginsOnly() {
   const QString system = QLibraryInfo::path(QLibraryInfo::PluginsPath);
   std::error_code ec;

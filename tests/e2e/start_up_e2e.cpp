@@ -1,5 +1,6 @@
 // What the Linux build takes from its surroundings as it starts: no plugin from its own folder
-// (another user's, in a shared folder), and no session bus of its own where none is set.
+// (another user's, in a shared folder), nor where a qt.conf there says, and no session bus of its
+// own where none is set.
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
@@ -94,6 +95,10 @@ TEST_F(StartUp, NoPluginIsLookedForInTheProgramFolder) {
     ASSERT_GE(w, 0) << folder;
     watched[w] = kind;
   }
+  // Nor a qt.conf there (qt6.conf is looked for first), which could send Qt to any folder: here
+  // to the watched ones.
+  for (const char* conf : {"qt.conf", "qt6.conf"})
+    std::ofstream(fs::path(game_.Folder()) / conf) << "[Paths]\nPrefix=.\nPlugins=.\n";
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   // The menu and the version dialog draw icons and pictures: any plugin they want is loaded.
   const XWindow dialog = OpenVersionDialog();
