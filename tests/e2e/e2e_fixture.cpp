@@ -647,10 +647,16 @@ void E2eTest::ClickIntoApp() {
 }
 
 XWindow E2eTest::OpenVersionDialog() {
-  OpenMenuOn(*x_.FindOne("frmMain"));
-  if (HasFatalFailure()) return 0;
-  Choose(2);
-  return WaitForWindow(kVersionTitle, 5000);
+  // A menu that loses the focus closes: under Cinnamon on a loaded machine muffin has been seen
+  // to hand the focus late to a window it had just mapped, while the menu was open (once in ten
+  // runs). A player opens it again.
+  bool chosen = false;
+  for (int opens = 0; opens < 3 && !chosen; ++opens) {
+    if (opens > 0) std::printf("the menu went away before its item was chosen: opened again\n");
+    chosen = TryOpenMenuOn(*x_.FindOne("frmMain")) && TryChoose(2);
+  }
+  EXPECT_TRUE(chosen) << "no menu stayed open long enough to choose the version dialog";
+  return chosen ? WaitForWindow(kVersionTitle, 5000) : 0;
 }
 
 }  // namespace e2e
