@@ -163,12 +163,6 @@ const std::vector<unsigned char>& KeyState::Codes(int virtualKey) {
   return codes_.emplace(virtualKey, std::move(codes)).first->second;
 }
 
-std::int16_t KeyState::Read(int virtualKey) {
-  if (!display_) return 0;
-  Take(true);
-  return StateOf(virtualKey);
-}
-
 std::int16_t KeyState::ReadInPoll(int virtualKey) {
   if (!display_) return 0;
   Take(!polled_);

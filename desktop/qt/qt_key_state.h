@@ -22,12 +22,10 @@ class KeyState {
 
   bool Connected() const { return display_ != nullptr; }
   int Fd() const;  // readable when key events wait; -1 without a connection
-  // 0x8000 down now, 0x0001 pressed since the previous read of this key. Takes in what has
-  // arrived on the connection first.
-  std::int16_t Read(int virtualKey);
   // A game polls some twenty keys at a time: only the first read after BeginPoll looks at the
   // connection, the rest take what is queued already, so a poll costs one receive, not one a
-  // key. A press that arrives during a poll counts at the next.
+  // key. A press that arrives during a poll counts at the next. A read: 0x8000 down now, 0x0001
+  // pressed since the previous read of this key.
   void BeginPoll() { polled_ = false; }
   std::int16_t ReadInPoll(int virtualKey);
   // Takes in the raw key events and mapping changes that have arrived; true if any came.

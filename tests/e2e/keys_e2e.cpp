@@ -101,6 +101,12 @@ class Keymap : public E2eTest {
   }
 };
 
+// One key read as a poll of its own reads it: whatever has come in on the connection first.
+std::int16_t ReadNow(desktop::qt::KeyState& keys, int virtualKey) {
+  keys.BeginPoll();
+  return keys.ReadInPoll(virtualKey);
+}
+
 struct MappingCase {
   const char* name;
   std::string change;  // a shell command that changes the mapping; "" none
@@ -130,7 +136,7 @@ TEST_F(Keymap, TheKeyStateFindsKeysByKeysymInTheMappingOfTheMoment) {
     ASSERT_TRUE(Shell("setxkbmap us"));
     qt::KeyState keys;  // started before the mapping changes
     ASSERT_TRUE(keys.Connected());
-    ASSERT_EQ(keys.Read(c.down) & 0x8000, 0) << c.name;
+    ASSERT_EQ(ReadNow(keys, c.down) & 0x8000, 0) << c.name;
     if (c.change == upload) {
       ASSERT_TRUE(UploadPermutedKeymap()) << c.name;
     } else if (!c.change.empty()) {
@@ -139,11 +145,11 @@ TEST_F(Keymap, TheKeyStateFindsKeysByKeysymInTheMappingOfTheMoment) {
     XTestFakeKeyEvent(xtest, static_cast<unsigned>(c.keycode), True, CurrentTime);
     XFlush(xtest);
     // Down once the mapping's notice and the key map have both come in.
-    EXPECT_TRUE(WaitFor([&] { return (keys.Read(c.down) & 0x8000) != 0; }, 3000)) << c.name;
-    EXPECT_EQ(keys.Read(c.notDown) & 0x8000, 0) << c.name;
+    EXPECT_TRUE(WaitFor([&] { return (ReadNow(keys, c.down) & 0x8000) != 0; }, 3000)) << c.name;
+    EXPECT_EQ(ReadNow(keys, c.notDown) & 0x8000, 0) << c.name;
     XTestFakeKeyEvent(xtest, static_cast<unsigned>(c.keycode), False, CurrentTime);
     XFlush(xtest);
-    EXPECT_TRUE(WaitFor([&] { return (keys.Read(c.down) & 0x8000) == 0; }, 3000)) << c.name;
+    EXPECT_TRUE(WaitFor([&] { return (ReadNow(keys, c.down) & 0x8000) == 0; }, 3000)) << c.name;
   }
   XCloseDisplay(xtest);
 }
@@ -157,13 +163,13 @@ TEST_F(Keymap, AKeyHeldFromBeforeTheKeyStateStartedIsNoPressWhenReleased) {
   XTestFakeKeyEvent(xtest, 36, True, CurrentTime);
   XSync(xtest, False);
   qt::KeyState keys;
-  EXPECT_NE(keys.Read(kVkReturn) & 0x8000, 0);
+  EXPECT_NE(ReadNow(keys, kVkReturn) & 0x8000, 0);
   XTestFakeKeyEvent(xtest, 36, False, CurrentTime);
   XSync(xtest, False);
   bool pressed = false;
   EXPECT_TRUE(WaitFor(
       [&] {
-        const std::int16_t state = keys.Read(kVkReturn);
+        const std::int16_t state = ReadNow(keys, kVkReturn);
         pressed = pressed || (state & 0x0001) != 0;
         return (state & 0x8000) == 0;
       },
