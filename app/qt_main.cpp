@@ -20,6 +20,7 @@
 #include "desktop/scaled_desktop.h"
 #include "forms/pictures.h"
 #include "game/main_loop.h"
+#include "texts/language.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ int main(int, char**) {
   static char name[] = "taskmole";
   static char* args[] = {name, nullptr};
   static int count = 1;
+  texts::Use(texts::ForGettext(texts::EnvironmentLocale()));
 
   const char* display = std::getenv("DISPLAY");
   // Qt would abort with a core dump where no X server answers; say so plainly instead.

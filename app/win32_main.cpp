@@ -2,9 +2,13 @@
 #include "desktop/win32/win32_system.h"
 
 #include "desktop/win32/win32_desktop.h"
+#include "desktop/win32/win32_language.h"
 #include "game/main_loop.h"
+#include "texts/language.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  texts::Use(texts::ForWindows(texts::EnvironmentLocale().forced,
+                               desktop::win32::UserInterfaceLanguage()));
   desktop::win32::Win32Desktop desk(instance);
   desktop::SetPlatform(&desk);
   game::Main();

@@ -12,10 +12,10 @@
 namespace desktop {
 
 struct Font {
-  std::string name = std::string(texts::kFaceGothic);
+  std::string name = std::string(texts::Texts().faceText);
   float size = 9.0f;  // points
   bool bold = false;
-  int charset = 128;  // SHIFTJIS_CHARSET; only a hint to the front end
+  int charset = texts::Texts().charset;  // only a hint to the front end
 
   bool operator==(const Font&) const = default;
 };

@@ -12,10 +12,15 @@ constexpr std::string_view kGothic[] = {"MS PGothic",       "Meiryo",     "Yu Go
 constexpr std::string_view kMincho[] = {"MS PMincho",        "Yu Mincho", "IPAPMincho",
                                         "Noto Serif CJK JP", "IPAMincho", "serif"};
 constexpr std::string_view kTimes[] = {"Liberation Serif", "DejaVu Serif", "Noto Serif", "serif"};
+// Arial's metric twin first, as Linux desktops (and Wine, which has no Arial of its own, through
+// them) have it.
+constexpr std::string_view kArial[] = {"Liberation Sans", "Arimo", "DejaVu Sans", "Noto Sans",
+                                       "sans-serif"};
 constexpr FontFaces kFaces[] = {
-    {texts::kFaceGothic, kGothic},
-    {texts::kFaceMincho, kMincho},
-    {texts::kFaceVersion, kTimes},
+    {texts::kJapanese.faceText, kGothic},
+    {texts::kJapanese.faceMaker, kMincho},
+    {texts::kJapanese.faceVersion, kTimes},
+    {texts::kEnglish.faceText, kArial},
 };
 }  // namespace
 

@@ -33,12 +33,12 @@ MenuItem Separator() {
 
 // mpop: its items are what pops up.
 MenuItem MenuTree() {
-  MenuItem mh = Item(kMenuHiScore, texts::kMenuHiScore);
+  MenuItem mh = Item(kMenuHiScore, texts::Texts().menuHiScore);
   for (int i = 0; i < 5; ++i)
     mh.items.push_back(Item(kMenuHiScoreFirst + i, ""));
   MenuItem mpop = Item(0, "mpop");
-  mpop.items = {mh, Separator(), Item(kMenuVersion, texts::kMenuVersion), Separator(),
-                Item(kMenuEnd, texts::kMenuEnd)};
+  mpop.items = {mh, Separator(), Item(kMenuVersion, texts::Texts().menuVersion), Separator(),
+                Item(kMenuEnd, texts::Texts().menuEnd)};
   return mpop;
 }
 
@@ -74,11 +74,11 @@ void RefreshHiScoreMenu() {
     const std::string rank = runtime::DecimalText(n);
     std::string caption;
     if (entry.empty()) {
-      caption = texts::Fill(texts::kHiScoreNone, {rank});
+      caption = texts::Fill(texts::Texts().hiScoreNone, {rank});
     } else {
       // An entry edited by hand may lack fields; they show as empty text.
       auto at = [&](std::size_t i) { return i < field.size() ? field[i] : std::string(); };
-      caption = texts::Fill(texts::kHiScoreLine, {rank, at(2), at(0)});
+      caption = texts::Fill(texts::Texts().hiScoreLine, {rank, at(2), at(0)});
     }
     mhiscore(static_cast<std::size_t>(n - 1)).caption = caption;
   }

@@ -11,7 +11,7 @@ using runtime::FormDesign;
 
 Form& frm_Version() {
   static RegisteredForm form("frm_Version", [](Form& f, FormDesign& d) {
-    d.caption = texts::kVersionTitle;
+    d.caption = texts::Texts().versionTitle;
     d.borderStyle = runtime::BorderStyle::FixedDialog;
     d.startUpPosition = runtime::StartUpPosition::CenterScreen;
     d.icon = &IconPicture();
@@ -19,7 +19,7 @@ Form& frm_Version() {
     d.clientHeight = 1125;
 
     runtime::CommandButton& ok = f.AddButton("Command1");
-    ok.caption = texts::kVersionOk;
+    ok.caption = texts::Texts().versionOk;
     ok.isDefault = true;
     ok.left = 3075;
     ok.top = 480;
@@ -29,7 +29,8 @@ Form& frm_Version() {
 
     runtime::Label& maker = f.AddLabel("Label3");
     maker.caption = texts::kVersionMaker;
-    maker.font = desktop::Font{std::string(texts::kFaceMincho), 9.0f, true, 128};
+    maker.font =
+        desktop::Font{std::string(texts::Texts().faceMaker), 9.0f, true, texts::Texts().charset};
     maker.left = 915;
     maker.top = 150;
     maker.width = 2535;
@@ -37,7 +38,7 @@ Form& frm_Version() {
 
     runtime::Label& version = f.AddLabel("Label2", 1);
     version.caption = texts::kVersionNumber;
-    version.font = desktop::Font{std::string(texts::kFaceVersion), 9.75f, true, 0};
+    version.font = desktop::Font{std::string(texts::Texts().faceVersion), 9.75f, true, 0};
     version.left = 1320;
     version.top = 525;
     version.width = 1515;
@@ -65,7 +66,7 @@ Form& frm_Version() {
     }
 
     runtime::Label& about = f.AddLabel("Label1");
-    about.caption = texts::kGameName;
+    about.caption = texts::Texts().gameName;
     about.left = 780;
     about.top = 930;
     about.width = 2775;

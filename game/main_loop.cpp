@@ -65,7 +65,7 @@ void StartPrompt() {
   frmMain().Move(Centred(frmMain().Width()), static_cast<float>(bottom) - frmMain().Height());
   frmMain().Show();
   const float anchorX = frmMain().Left() + frmMain().Width();
-  shape::MakeRGNTalkWindow(frmTalk(), texts::kPrompt, anchorX, frmMain().Top(), 0);
+  shape::MakeRGNTalkWindow(frmTalk(), texts::Texts().prompt, anchorX, frmMain().Top(), 0);
   // A panel that comes or changes while the prompt shows (a desktop still starting) moves the
   // bottom line: the mole and its balloon follow it rather than stand behind the panel.
   const auto follow = [&bottom] {
@@ -184,19 +184,20 @@ void Result() {
   if (HitCount >= kLeastHitsScored) {
     const std::string points = runtime::DecimalText(HitCount * kPointsAHit);
     const score::Registration entered = score::RegisterResult(points, "", score::RANK_HIGHER_FIRST);
-    const std::string scoreLine = texts::Fill(texts::kScore, {points});
+    const std::string scoreLine = texts::Fill(texts::Texts().score, {points});
     if (*entered.why != '\0') desktop::Trace("save", std::string("refused: ") + entered.why);
     if (entered.rank != 0) {
-      message = texts::Fill(texts::kRanked, {runtime::DecimalText(entered.rank)}) +
+      message = texts::Fill(texts::Texts().ranked, {runtime::DecimalText(entered.rank)}) +
                 std::string(texts::kParagraphBreak) + scoreLine;
     } else if (entered.refusedRank != 0) {
       // A score that would have ranked but is not kept is not left to look like a poor one.
-      message = scoreLine + std::string(texts::kParagraphBreak) + std::string(texts::kNotSaved);
+      message =
+          scoreLine + std::string(texts::kParagraphBreak) + std::string(texts::Texts().notSaved);
     } else {
       message = scoreLine;
     }
   } else {
-    message = texts::kLaughedAt;
+    message = texts::Texts().laughedAt;
   }
   runtime::MsgBox(message);
   runtime::Unload(frmSCO());

@@ -4,6 +4,7 @@
 #include "runtime/runtime.h"
 #include "runtime/twips.h"
 #include "shape/region_tables.h"
+#include "texts/player_texts.h"
 
 namespace shape {
 
@@ -57,13 +58,13 @@ void RGN_SizeToPicture(int id, Window& window) {
 Region RGN_CreateRegion(int id, double x, double y) {
   std::optional<Region> region;
   if (auto bytes = RGN_RecordBytes(id)) region = Region::FromRegionData(*bytes);
-  if (!region) Fail("It failed in reading of region data.");
+  if (!region) Fail(texts::Texts().regionDataFailed);
   if (x != 0 || y != 0) return OffsetByTwips(*region, x, y);
   return *region;
 }
 
 void HandRegionToWindow(Window& window, std::optional<Region> region) {
-  if (!window.SetWindowRgn(std::move(region))) Fail("It failed in plastic surgery of a window.");
+  if (!window.SetWindowRgn(std::move(region))) Fail(texts::Texts().shapeFailed);
 }
 
 void RGN_SetWindowRegion(int id, Window& window, double x, double y, bool unite) {

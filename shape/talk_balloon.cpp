@@ -35,7 +35,8 @@ void MakeRGNTalkWindow(runtime::Form& window, std::string_view text, double x, d
   }
   y -= kBalloonHeight;
   window.SetCaption("MakeRGNTalkWindowTitle");
-  window.FontRef().name = texts::kFaceGothic;
+  window.FontRef().name = texts::Texts().faceText;
+  window.FontRef().charset = texts::Texts().charset;
   window.FontRef().size = 8.25f;
   const float tw = window.TextWidth(text);
   window.SetWidth(tw + kTailEnd + kPlainEnd);
