@@ -36,9 +36,11 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION games)  # and so its program is in /usr/games
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TASKMOLE_HOMEPAGE})
-  # The libraries from what the program links; the fonts it draws its Japanese texts with.
+  # The libraries from what the program links; the fonts it draws its Japanese and its English
+  # texts with.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-ipafont-gothic, fonts-ipafont-mincho, fonts-liberation2 | fonts-liberation")
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "A mole with a speech balloon waits at the bottom of the screen. Enter starts a\n"
     "round: 25 moles rise one after another from behind the taskbar at ten places,\n"

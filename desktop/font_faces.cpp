@@ -12,10 +12,11 @@ constexpr std::string_view kGothic[] = {"MS PGothic",       "Meiryo",     "Yu Go
 constexpr std::string_view kMincho[] = {"MS PMincho",        "Yu Mincho", "IPAPMincho",
                                         "Noto Serif CJK JP", "IPAMincho", "serif"};
 constexpr std::string_view kTimes[] = {"Liberation Serif", "DejaVu Serif", "Noto Serif", "serif"};
-// Arial's metric twin first, as Linux desktops (and Wine, which has no Arial of its own, through
-// them) have it.
-constexpr std::string_view kArial[] = {"Liberation Sans", "Arimo", "DejaVu Sans", "Noto Sans",
-                                       "sans-serif"};
+// Tahoma first, which Wine has of its own (and a prefix may replace): Wine measures Liberation
+// Sans, Arial's metric twin and the face of Linux desktops, wider than it draws it unsmoothed at
+// the prompt's size (169 pixels for 161 drawn), and the balloon would end well past its text.
+constexpr std::string_view kArial[] = {"Tahoma",      "Liberation Sans", "Arimo",
+                                       "DejaVu Sans", "Noto Sans",       "sans-serif"};
 constexpr FontFaces kFaces[] = {
     {texts::kJapanese.faceText, kGothic},
     {texts::kJapanese.faceMaker, kMincho},

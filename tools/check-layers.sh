@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the program's includes against its layers, lowest first:
 #   texts <- desktop <- runtime <- score <- forms <- shape <- game <- app
-# (texts, the player's texts, is one header of constants that every layer may read.)
+# (texts, the player's texts, is headers of tables that every layer may read.)
 # An include of the project's own headers only ever points to the file's own layer or one below.
 # Inside desktop/ the portable part includes no front end (qt, win32, fake), and no front end
 # another's. No two units (an implementation file with its header) include each other's

@@ -21,7 +21,7 @@ for need in "$@"; do
   case "$need" in
     build) packages+=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxi-dev libxext-dev
                       libxrandr-dev libxtst-dev libxres-dev libgtest-dev libgmock-dev
-                      fonts-ipafont dpkg-dev) ;;
+                      fonts-ipafont fonts-liberation dpkg-dev) ;;
     test) packages+=(clang-format shellcheck xvfb x11-utils x11-xserver-utils x11-xkb-utils
                      openbox tint2 xfwm4 xfce4-panel dbus-x11
                      cinnamon kwin-x11 plasma-workspace libglib2.0-bin imagemagick
@@ -33,7 +33,7 @@ for need in "$@"; do
                      libwayland-dev plasma-wayland-protocols) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
     win32) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
-                      libgtest-dev fonts-ipafont) ;;
+                      libgtest-dev fonts-ipafont fonts-liberation) ;;
     fuzz) packages+=(cmake make clang libclang-rt-dev) ;;
     stress) packages+=(stress-ng) ;;
     *) echo "unknown need: $need" >&2; exit 2 ;;

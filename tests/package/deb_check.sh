@@ -52,7 +52,7 @@ for soname in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
   [ -n "$from" ] || fail "$lib belongs to no package"
   grep -qx "$from" <<<"$depends" || fail "Depends lacks $from, for $soname"
 done
-for font in fonts-ipafont-gothic fonts-ipafont-mincho; do
+for font in fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2; do
   grep -qx "$font" <<<"$depends" || fail "Depends lacks $font"
 done
 
