@@ -2,9 +2,11 @@
 #include "desktop/win32/win32_system.h"
 
 #include <optional>
+#include <string>
 
 #include "desktop/desktop_scale.h"
 #include "desktop/scaled_desktop.h"
+#include "desktop/trace.h"
 #include "desktop/win32/win32_desktop.h"
 #include "game/main_loop.h"
 
@@ -15,6 +17,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // follows its desktop's scale. Chosen once: the density a program sees stays as it started.
   const int scale = desktop::ScaleForDpi(desk.SystemDpi());
   desk.SetTextScale(scale);
+  desktop::Trace("scale", std::to_string(desk.SystemDpi()) + " dpi, " + std::to_string(scale));
   std::optional<desktop::ScaledDesktop> scaled;
   if (scale > 1) scaled.emplace(desk, scale);
   desktop::SetPlatform(scaled ? static_cast<desktop::Platform*>(&*scaled) : &desk);
