@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QPixmap>
-#include <QScreen>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/qt_x11.h"
 #include "desktop/scaled_desktop.h"
+#include "desktop/trace.h"
 #include "forms/pictures.h"
 #include "game/main_loop.h"
 #include "texts/language.h"
@@ -98,9 +98,18 @@ int main(int, char**) {
   hints.qtScaleFactor = Variable("QT_SCALE_FACTOR");
   hints.qtScreenScaleFactors = Variable("QT_SCREEN_SCALE_FACTORS");
   hints.gdkScale = Variable("GDK_SCALE");
+  const desktop::qt::ServerScaleHints server = desktop::qt::ReadScaleHints(display);
+  hints.xResources = server.resources;
+  hints.primaryScreen = server.primaryScreen;
+  const int scale = desktop::DesktopScale(hints);
   qunsetenv("QT_SCALE_FACTOR");
   qunsetenv("QT_SCREEN_SCALE_FACTORS");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // Qt sizes its own texts and the room about them (the menus, the box, buttons) by its dpi,
+  // which Xft.dpi, or a QT_FONT_DPI of the player's, would set to something else than the game's
+  // scale: at 144 the submenu's points and the box's margins would grow, the game's texts and
+  // windows not. 96 dpi a game's pixel makes them all one size, scaled as the game is.
+  qputenv("QT_FONT_DPI", QByteArray::number(96 * scale));
   const QString plugins = SystemPluginsOnly();
   QApplication app(count, args);
   QCoreApplication::setLibraryPaths({plugins});
@@ -110,12 +119,8 @@ int main(int, char**) {
       QIcon(QPixmap::fromImage(desktop::qt::ToQImage(forms::IconPicture()))));
 
   desktop::qt::QtDesktop desk;
-  hints.xResources = desktop::qt::ResourceText(desk.XDisplay());
-  if (QScreen* primary = QGuiApplication::primaryScreen()) {
-    hints.primaryScreen = primary->name().toStdString();
-  }
-  const int scale = desktop::DesktopScale(hints);
   desk.SetTextScale(scale);
+  desktop::Trace("scale", std::to_string(scale));
   // At scale 1 the game talks to the desktop directly, exactly as before.
   std::optional<desktop::ScaledDesktop> scaled;
   if (scale > 1) scaled.emplace(desk, scale);

@@ -9,6 +9,7 @@ namespace desktop {
 namespace {
 
 constexpr int kMaxScale = 8;  // beyond any screen: a wild value must not make giant windows
+constexpr double kGamePixelsAnInch = 96;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -69,7 +70,8 @@ int DesktopScale(const ScaleHints& hints) {
     double fromDesktop = 1.0;
     if (hints.xResources) {
       if (const auto dpi = XResource(*hints.xResources, "Xft.dpi")) {
-        if (const auto v = Number(*dpi)) fromDesktop = std::max(fromDesktop, *v / 96.0);
+        if (const auto v = Number(*dpi))
+          fromDesktop = std::max(fromDesktop, *v / kGamePixelsAnInch);
       }
     }
     if (hints.gdkScale) {
@@ -81,8 +83,17 @@ int DesktopScale(const ScaleHints& hints) {
   if (hints.qtScaleFactor) {
     if (const auto v = Number(*hints.qtScaleFactor)) factor *= *v;
   }
+  return WholeScale(factor);
+}
+
+int ScaleForDpi(double dpi) {
+  return WholeScale(dpi / kGamePixelsAnInch);
+}
+
+int WholeScale(double factor) {
+  if (!std::isfinite(factor) || factor < 1.0) return 1;
   // A hair under a whole number is that number: 2.0 written as 1.9999 still means 2.
-  return std::clamp(static_cast<int>(std::floor(factor + 1e-6)), 1, kMaxScale);
+  return static_cast<int>(std::min(std::floor(factor + 1e-6), static_cast<double>(kMaxScale)));
 }
 
 }  // namespace desktop

@@ -3,7 +3,7 @@
 // test cannot read off the screen: the runtime each menu, submenu and message box the player
 // sees (their texts are only pixels there) and each menu item chosen, the game a save that was
 // refused, the Linux front end each raw key event it took, the Windows front end its count of
-// GDI objects.
+// GDI objects; each program the scale it draws the game at.
 #include <string>
 #include <string_view>
 

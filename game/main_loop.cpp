@@ -1,5 +1,6 @@
 #include "game/main_loop.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "desktop/pass_trace.h"
@@ -93,7 +94,8 @@ void StartPrompt() {
 
 void StartRound() {
   // The start mole slides down out of sight, one pixel every 30 ms.
-  const double step = PixelsToTwipsY(1);
+  // At least a twip, so that the slide ends on a screen of less than a twip a pixel.
+  const double step = std::max(1, PixelsToTwipsY(1));
   const double end = GetWorkAreaBottom();
   const double start = end - static_cast<double>(frmMain().Height());
   // Each step ends 30 ms after the one before, however long moving the window took; after a
@@ -139,10 +141,13 @@ void NewMole() {
 }
 
 void RisingMole() {
-  frmBase().SetTop(frmBase().Top() - static_cast<float>(PixelsToTwipsY(1)));
+  const float before = frmBase().Top();
+  frmBase().SetTop(before - static_cast<float>(PixelsToTwipsY(1)));
   const float fullHeight = static_cast<float>(static_cast<double>(GetWorkAreaBottom()) -
                                               static_cast<double>(frmBase().Height()));
-  if (fullHeight >= frmBase().Top()) MolePhase = 2;
+  // On a screen whose pixel is not a whole number of twips the window may be placed back where
+  // it was: a mole that no longer rises has risen as far as it can, and turns.
+  if (fullHeight >= frmBase().Top() || frmBase().Top() >= before) MolePhase = 2;
   // Tested in every rising pass, the one that just turned round included.
   if (ReadNumberKey() == MolePos) {
     HitCount = HitCount + 1;
@@ -157,8 +162,11 @@ void RisingMole() {
 }
 
 void SinkingMole() {
-  frmBase().SetTop(frmBase().Top() + static_cast<float>(PixelsToTwipsY(1)));
-  if (frmBase().Top() >= static_cast<float>(GetWorkAreaBottom())) MolePhase = 0;
+  const float before = frmBase().Top();
+  frmBase().SetTop(before + static_cast<float>(PixelsToTwipsY(1)));
+  // Likewise a mole that no longer sinks is as low as it goes: it is gone.
+  const float now = frmBase().Top();
+  if (now >= static_cast<float>(GetWorkAreaBottom()) || now <= before) MolePhase = 0;
 }
 
 void RoundStep() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,24 @@ TEST(DesktopScale, FollowsWhatTheDesktopSays) {
     hints.xResources = Opt(c.xResources);
     hints.primaryScreen = c.primaryScreen;
     EXPECT_EQ(DesktopScale(hints), c.scale) << c.what;
+  }
+}
+
+// The system's density, as the Windows build reads it: the same whole steps as Xft.dpi.
+TEST(DesktopScale, FollowsTheSystemDensityInWholeSteps) {
+  const struct {
+    double dpi;
+    int scale;
+  } cases[] = {{96, 1},  {120, 1}, {144, 1},          {191, 1},         {192, 2},
+               {240, 2}, {288, 3}, {384, 4},          {0, 1},           {-192, 1},
+               {72, 1},  {1e9, 8}, {191.99999999, 2}, {std::nan(""), 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(desktop::ScaleForDpi(c.dpi), c.scale) << c.dpi << " dpi";
+  // The same rule as a desktop's Xft.dpi.
+  for (int dpi : {96, 144, 192, 240, 288}) {
+    ScaleHints hints;
+    hints.xResources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    EXPECT_EQ(desktop::ScaleForDpi(dpi), DesktopScale(hints)) << dpi << " dpi";
   }
 }
 

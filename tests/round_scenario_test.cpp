@@ -351,4 +351,75 @@ TEST_F(GameTest, FailedRegionEndsWithItsMessageAndNoUnloadHandler) {
   EXPECT_TRUE(isLoaded("frmMain"));
 }
 
+// Screens of other densities: there a pixel is not a whole number of twips, or the runtime
+// places a window to a coarser step than the game moves it, and a mole may never meet its
+// turning point or the bottom line exactly. Each mole still rises, turns and sinks, and the
+// round ends with its box.
+struct DensityCase {
+  float twipsPerPixel;
+  int hits;
+};
+
+class RoundAtDensity : public GameTest, public ::testing::WithParamInterface<DensityCase> {
+ protected:
+  // The phases each mole went through (by the moles left when it came), polled between passes;
+  // the player taps the digit of each of the first `hitsLeft_` moles as it is placed.
+  void WatchPhases() {
+    fake_.At(fake_.Ms() + 5, [this] {
+      if (game::GameState == "game" && game::MolePhase != 0) {
+        std::vector<std::int32_t>& seen = phases_[game::MolesLeft];
+        if (seen.empty() && hitsLeft_ > 0) {
+          --hitsLeft_;
+          fake_.Tap(game::kVkDigit0 + game::MolePos, fake_.Ms() + 1);
+        }
+        if (seen.empty() || seen.back() != game::MolePhase) seen.push_back(game::MolePhase);
+      }
+      WatchPhases();
+    });
+  }
+  std::map<std::int32_t, std::vector<std::int32_t>> phases_;
+  int hitsLeft_ = 0;
+};
+
+TEST_P(RoundAtDensity, EveryMoleTurnsAndSinksAndTheRoundEnds) {
+  const DensityCase& c = GetParam();
+  fake_.SetScreen(1024, 768, c.twipsPerPixel);
+  fake_.SetTimeLimit(10 * 60 * 1000);  // a round that hangs fails here, not in ten minutes more
+  fake_.CloseBoxesAfter(500);
+  hitsLeft_ = c.hits;
+  fake_.Tap(game::kVkReturn, 100);
+  WatchPhases();
+  // Esc once the box has gone: the program is back at the prompt.
+  WhenTrue([this] { return !fake_.Boxes().empty() && game::GameState == "minit"; },
+           [this] { fake_.Tap(game::kVkEscape, fake_.Ms() + 100); });
+  RunProgram();
+
+  ASSERT_EQ(fake_.Boxes().size(), 1u) << "the round did not end";
+  EXPECT_EQ(
+      fake_.Boxes()[0].text,
+      c.hits == 25 ? "1位にランクされました！！！\r\n\r\n今回の得点は 100 点でした。" : kMocked);
+  EXPECT_LT(fake_.Boxes()[0].ms, 120000u) << "a round of 25 moles lasts well under two minutes";
+  // 25 moles, each risen, then hit or turned round and sunk.
+  ASSERT_EQ(phases_.size(), 25u);
+  for (const auto& [left, seen] : phases_) {
+    if (c.hits == 0) {
+      EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 2})) << "the mole with " << left << " to come";
+    } else {  // hit as it rose, or in the pass it turned
+      ASSERT_FALSE(seen.empty());
+      EXPECT_EQ(seen.front(), 1) << "the mole with " << left << " to come";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RoundAtDensity,
+                         ::testing::Values(DensityCase{10.0f, 0}, DensityCase{10.0f, 25},
+                                           DensityCase{7.5f, 0}, DensityCase{7.5f, 25},
+                                           DensityCase{10.4f, 0}, DensityCase{15.0f, 0}),
+                         [](const ::testing::TestParamInfo<DensityCase>& info) {
+                           std::string name =
+                               std::to_string(static_cast<int>(info.param.twipsPerPixel * 10)) +
+                               "TenthsTwips" + std::to_string(info.param.hits) + "Hits";
+                           return name;
+                         });
+
 }  // namespace

@@ -30,7 +30,12 @@ manifest="$("$tools-strings" "$exe" | sed -n '/<assembly/,/<\/assembly>/p')"
 grep -q "Microsoft.Windows.Common-Controls" <<<"$manifest" || { echo "no themed controls"; fail=1; }
 grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" ||
   { echo "the manifest does not ask to run as the player"; fail=1; }
-if grep -qi "dpiAware" <<<"$manifest"; then echo "the manifest declares DPI awareness"; fail=1; fi
+# Aware of the system's density, not of each monitor's: the game picks its scale once.
+grep -q '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>' \
+  <<<"$manifest" || { echo "the manifest does not declare DPI awareness"; fail=1; }
+if grep -qi "PerMonitor\|dpiAwareness" <<<"$manifest"; then
+  echo "the manifest declares more than the system's density"; fail=1
+fi
 
 [ "$fail" -eq 0 ] && echo "ok: $exe"
 exit "$fail"

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XI2.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <xcb/xcb.h>
 
@@ -149,6 +150,30 @@ std::optional<std::string> ResourceText(Display* display) {
   const char* text = XResourceManagerString(display);
   if (text == nullptr) return std::nullopt;
   return std::string(text);
+}
+
+ServerScaleHints ReadScaleHints(const char* name) {
+  ServerScaleHints hints;
+  Display* display = XOpenDisplay(name);
+  if (display == nullptr) return hints;
+  hints.resources = ResourceText(display);
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+  if (monitors != nullptr) {
+    const XRRMonitorInfo* chosen = nullptr;
+    for (int i = 0; i < count; ++i) {
+      if (chosen == nullptr || (monitors[i].primary && !chosen->primary)) chosen = &monitors[i];
+    }
+    if (chosen != nullptr) {
+      if (char* atom = XGetAtomName(display, chosen->name)) {
+        hints.primaryScreen = atom;
+        XFree(atom);
+      }
+    }
+    XRRFreeMonitors(monitors);
+  }
+  XCloseDisplay(display);
+  return hints;
 }
 
 bool DisplayOpens(const char* name) {

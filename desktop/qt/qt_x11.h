@@ -69,6 +69,15 @@ void Flush(Display* display);
 // The server's resource text (RESOURCE_MANAGER, as xrdb sets it): Xft.dpi and the like.
 std::optional<std::string> ResourceText(Display* display);
 
+// What the X server says of the desktop's scale, asked before Qt starts (Qt reads its own dpi
+// as it starts): the resource text, and the primary monitor's name as Qt names the screen
+// (RandR's primary monitor, else its first). Nothing where the server does not answer.
+struct ServerScaleHints {
+  std::optional<std::string> resources;
+  std::string primaryScreen;
+};
+ServerScaleHints ReadScaleHints(const char* name);
+
 // Whether an X server answers at the display name (DISPLAY's when null).
 bool DisplayOpens(const char* name);
 

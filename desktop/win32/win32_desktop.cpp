@@ -57,9 +57,10 @@ Win32Desktop::Win32Desktop(HINSTANCE instance) : instance_(instance) {
   constexpr DWORD kHighResolution = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
   preciseTimer_.reset(CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS));
   HDC screen = GetDC(nullptr);
-  dpiX_ = GetDeviceCaps(screen, LOGPIXELSX);
-  dpiY_ = GetDeviceCaps(screen, LOGPIXELSY);
+  // The smaller, should the axes differ: the game is scaled alike on both.
+  const int dpi = std::min(GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY));
   ReleaseDC(nullptr, screen);
+  if (dpi > 0) dpi_ = dpi;
 }
 
 Win32Desktop::~Win32Desktop() {
@@ -182,7 +183,9 @@ WindowId Win32Desktop::CreateButton(WindowId parent, const Rect& r, std::string_
       0, L"BUTTON", Wide(caption).c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top,
       owner->Hwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance_, nullptr);
   if (button == nullptr) return 0;
-  SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(Font{})), FALSE);
+  Font font;
+  font.size *= static_cast<float>(textScale_);
+  SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(font)), FALSE);
   if (isDefault) owner->SetDefaultButton(static_cast<int>(id));
   buttons_[id] = Button{button, std::make_shared<std::function<void()>>(std::move(onClick))};
   return id;
@@ -330,8 +333,8 @@ ScreenInfo Win32Desktop::Screen() {
   const Measures& m = ScreenMeasures();
   s.widthPx = m.width;
   s.heightPx = m.height;
-  if (dpiX_ > 0) s.twipsPerPixelX = 1440.0f / static_cast<float>(dpiX_);
-  if (dpiY_ > 0) s.twipsPerPixelY = 1440.0f / static_cast<float>(dpiY_);
+  // 15 twips a pixel whatever the system's density: the game's pictures and its arithmetic are
+  // those of a 96-dpi screen, and a denser one gets them scaled as a whole (ScaledDesktop).
   return s;
 }
 

@@ -52,6 +52,11 @@ class Win32Desktop final : public Platform, public WindowHost {
   std::string FromAnsi(std::string_view ansi) override;
   [[noreturn]] void EndProcess() override;
 
+  // The system's density, dots an inch, as it was when the program started.
+  int SystemDpi() const { return dpi_; }
+  // The size the buttons' text is drawn at, as the game's own texts at the desktop's scale.
+  void SetTextScale(int scale) { textScale_ = scale; }
+
   // For the windows.
   bool ButtonClicked(HWND button) override;
   void ArmRefocus();
@@ -111,9 +116,10 @@ class Win32Desktop final : public Platform, public WindowHost {
     void operator()(HANDLE h) const { CloseHandle(h); }
   };
   std::unique_ptr<void, HandleCloser> preciseTimer_;
-  // A program that declares no DPI awareness is shown one density, whatever the screen's, for
-  // as long as it runs: asked once, as it takes a screen DC that every pass would pay for.
-  int dpiX_ = 0, dpiY_ = 0;
+  // The program declares itself aware of the system's density (not of each monitor's), which
+  // then stays as it was at start for as long as it runs: asked once.
+  int dpi_ = 96;
+  int textScale_ = 1;
   Measures measures_;
   std::optional<DWORD> measuredAt_;
 };

@@ -182,6 +182,11 @@ void E2eTest::StartAtPrompt() {
   ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 15000)) << "no start prompt: " << PromptSeen();
   ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmMain"))) << "the mole is not drawn";
   ASSERT_TRUE(WaitForDrawn(*x_.FindOne("frmTalk"))) << "the balloon is not drawn";
+  // Where the run sets a density, the game says the scale it took from it ("144 dpi, 1").
+  if (const char* scale = std::getenv("E2E_SCALE_SEEN")) {
+    ASSERT_TRUE(WaitForTrace(std::string("scale\t") + scale, 1000))
+        << "the game took another scale: " << TraceAfter("scale\t", 0);
+  }
   // Under a session's shell the game asks for the keyboard as it starts, and has it once the
   // compositor answers: a key typed before went to the app that had it.
   if (ShellFocus()) {

@@ -5,13 +5,15 @@
 # plasmashell); --mate: MATE (marco and mate-panel); each with a session bus of its own, and E2E_DESKTOP naming it for the tests,
 # which ask the desktop itself what its task list and Alt-Tab show (KWin answers a script in
 # its log, E2E_DESKTOP_LOG). --dpi sets Xft.dpi in the X resources, as a desktop at a scale of 2 (192) does.
+# --logpixels sets the density the Windows build sees under Wine (HKCU\Control Panel\Desktop,
+# LogPixels, in the run's copy of the prefix), as a display at 150 % (144) or 200 % (192) does.
 # --monitors splits a wider screen into two RandR monitors whose primary, 1024 x 768, lies away
 # from the origin (E2E_PRIMARY says where, for the tests):
 #   right   1280 x 1024 on the left, the primary on its right, their tops level;
 #   lower   1280 x 800 on the left, the primary on its right, their bottoms level;
 #   above   the primary on top, 1280 x 1024 below it, the primary 128 pixels in.
 # Under Openbox the panel then stands on the primary only.
-#   on_xvfb.sh [--panel | --xfce | --cinnamon | --kde | --mate] [--screen WxH] [--dpi N] [--monitors LAYOUT] [--shots DIR] --
+#   on_xvfb.sh [--panel | --xfce | --cinnamon | --kde | --mate] [--screen WxH] [--dpi N] [--logpixels N] [--monitors LAYOUT] [--shots DIR] --
 #              command...
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -20,6 +22,7 @@ xfce=0
 desktop=
 size=1024x768
 dpi=
+logpixels=
 monitors=
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -30,6 +33,7 @@ while [ $# -gt 0 ]; do
     --mate) desktop=mate; shift ;;
     --screen) size="$2"; shift 2 ;;
     --dpi) dpi="$2"; shift 2 ;;
+    --logpixels) logpixels="$2"; shift 2 ;;
     --monitors) monitors="$2"; shift 2 ;;
     --shots) export E2E_SHOTS="$2"; shift 2 ;;
     --) shift; break ;;
@@ -44,6 +48,15 @@ pids=()
 if [ -n "${WINEPREFIX:-}" ]; then
   cp -a "$WINEPREFIX" "$work/wine-prefix"
   export WINEPREFIX="$work/wine-prefix"
+  if [ -n "$logpixels" ]; then
+    env -u DISPLAY -u WAYLAND_DISPLAY wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
+      /t REG_DWORD /d "$logpixels" /f >"$work/logpixels.log" 2>&1 ||
+      { cat "$work/logpixels.log" >&2; exit 1; }
+    wineserver -w
+  fi
+elif [ -n "$logpixels" ]; then
+  echo "on_xvfb.sh: --logpixels needs WINEPREFIX" >&2
+  exit 2
 fi
 stop_wine() { if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi; }
 cleanup() {

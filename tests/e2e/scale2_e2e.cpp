@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "desktop/qt/qt_canvas.h"
 #include "forms/pictures.h"
@@ -28,6 +29,13 @@ int WrongPixels(const QImage& shown, const Region& shape, const desktop::Picture
     }
   }
   return wrong;
+}
+
+// The Windows build under Wine, which lays out its texts through GDI and keeps the X input
+// shape of its windows to itself.
+bool UnderWine() {
+  const char* launcher = std::getenv("TASKMOLE_LAUNCHER");
+  return launcher != nullptr && std::string_view(launcher) == "wine";
 }
 
 // Squares of 2 x 2 whose pixels differ: a picture stretched has none, text drawn larger has.
@@ -59,7 +67,9 @@ TEST_F(Scale2, ThePromptIsTwiceTheSizeOnTheBottomLine) {
   EXPECT_EQ(m, (Rect{Px(kMoleLeft), bottom - Px(kMoleHeight), Px(kMoleLeft + kMoleWidth), bottom}));
   const Region outline = ShapeOf(0).Scaled(2);
   EXPECT_EQ(AsRegion(x_.Shape(mole)), outline) << "the outline at twice the size";
-  EXPECT_EQ(AsRegion(x_.Shape(mole, true)), outline) << "presses fall through the cuts";
+  if (!UnderWine()) {
+    EXPECT_EQ(AsRegion(x_.Shape(mole, true)), outline) << "presses fall through the cuts";
+  }
   EXPECT_EQ(WrongPixels(x_.Grab(m), outline, forms::ShapePicture(0)), 0)
       << "each pixel of the picture a square of 2 x 2";
 
@@ -70,9 +80,11 @@ TEST_F(Scale2, ThePromptIsTwiceTheSizeOnTheBottomLine) {
   EXPECT_EQ(b.bottom, m.top);
   EXPECT_EQ(b.bottom - b.top, Px(18));
   EXPECT_EQ(AsRegion(x_.Shape(balloon)).Bounds().bottom, Px(18));
-  const QFontMetrics larger(desktop::qt::ToQFont(desktop::Font{"ＭＳ Ｐゴシック", 16.5f}));
-  const int text = larger.horizontalAdvance(QString::fromUtf8(kPrompt));
-  EXPECT_EQ(b.right - b.left, Px((text + 1) / 2 + 15)) << "text " << text << " px wide";
+  if (!UnderWine()) {
+    const QFontMetrics larger(desktop::qt::ToQFont(desktop::Font{"ＭＳ Ｐゴシック", 16.5f}));
+    const int text = larger.horizontalAdvance(QString::fromUtf8(kPrompt));
+    EXPECT_EQ(b.right - b.left, Px((text + 1) / 2 + 15)) << "text " << text << " px wide";
+  }
   const QImage shown = x_.Grab(b);
   const int mid = (b.right - b.left) / 2;
   for (int y : {2, 3, 30, 31})

@@ -261,6 +261,34 @@ std::optional<std::pair<Rect, Rect>> XClient::SizeLimits(XWindow w) const {
                    Rect{0, 0, hints.max_width, hints.max_height}};
 }
 
+std::optional<std::string> XClient::Resources() const {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, 0, 1 << 20,
+                         False, XA_STRING, &type, &format, &count, &after, &data) != Success ||
+      data == nullptr) {
+    return std::nullopt;
+  }
+  std::string text(reinterpret_cast<const char*>(data), count);
+  XFree(data);
+  if (type != XA_STRING) return std::nullopt;
+  return text;
+}
+
+void XClient::SetResources(const std::optional<std::string>& text) const {
+  const Window root = DefaultRootWindow(display_);
+  if (text) {
+    XChangeProperty(display_, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text->data()),
+                    static_cast<int>(text->size()));
+  } else {
+    XDeleteProperty(display_, root, XA_RESOURCE_MANAGER);
+  }
+  XSync(display_, False);
+}
+
 QImage XClient::Grab(const Rect& area) const {
   if (auto shot = CompositorGrab(area)) return *shot;
   const Rect s = ScreenRect();

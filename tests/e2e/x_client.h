@@ -64,6 +64,11 @@ class XClient {
   // WM_NORMAL_HINTS: the smallest and largest size the window allows, when it says so.
   std::optional<std::pair<Rect, Rect>> SizeLimits(XWindow w) const;
 
+  // The resource text on the root (RESOURCE_MANAGER, as xrdb sets it), nullopt for none; and
+  // set anew, or removed.
+  std::optional<std::string> Resources() const;
+  void SetResources(const std::optional<std::string>& text) const;
+
   QImage Grab(const Rect& area) const;  // what the screen shows there, RGB32
   void Save(const QImage& image, const std::string& path) const;
 
