@@ -48,12 +48,19 @@ std::string FromStored(std::string value) {
 }
 
 // The file's text, or nullopt when it is there but is no text this program may rewrite: a
-// UTF-16 file would be mangled by ANSI lines written into it.
+// UTF-16 or UTF-32 file would be mangled by ANSI lines written into it.
 std::optional<std::string> TextOf(FileBytes file) {
   if (file.status == FileBytes::Missing) return std::string();
   if (file.status != FileBytes::Read) return std::nullopt;
-  if (IsUtf16(file.bytes)) return std::nullopt;
+  if (IsWideText(file.bytes)) return std::nullopt;
   return std::move(file.bytes);
+}
+
+// Why a file that TextOf gave nothing for is not edited.
+const char* NoTextBecause(const FileBytes& file) {
+  return file.status == FileBytes::Read
+             ? "the file is UTF-16 or UTF-32 text, which this program cannot edit"
+             : "the file is unreadable (no regular file, over 16 MiB, or a failed read)";
 }
 
 fs::path LockFileOf(const fs::path& target) {
@@ -125,8 +132,9 @@ SaveResult UpdateIni(const std::function<void(IniText&)>& change) {
     const bool own = Exists(at.write);
     FileBytes file = ReadFileBytes(own ? at.write : at.read);
     const FileStamp seen = own ? file.stamp : FileStamp{};
+    const char* why = NoTextBecause(file);
     const std::optional<std::string> text = TextOf(std::move(file));
-    if (!text) return refused("the file is unreadable (no text file, too large, or UTF-16)");
+    if (!text) return refused(why);
     const std::optional<std::string> updated = Changed(*text, change);
     if (!updated) return SaveResult{true};
     switch (ReplaceFileIfUnchanged(*target, *updated, seen)) {

@@ -19,6 +19,7 @@
 #include "score/ini_location.h"
 #include "score/settings_file.h"
 #include "tests/score_support.h"
+#include "tests/wide_text.h"
 
 #ifndef _WIN32
 #include <stdlib.h>
@@ -164,13 +165,29 @@ TEST_F(SettingsTest, FileThatAWriteWouldPushPastTheReadLimitIsRefused) {
   EXPECT_EQ(ReadIni("Data", "K"), "w");
 }
 
-TEST_F(SettingsTest, Utf16FileIsNeitherReadNorRewritten) {
+TEST_F(SettingsTest, WideTextFileIsNeitherReadNorRewritten) {
   using namespace std::string_literals;
-  const std::string utf16 = "\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v\0"s;
-  Put(Ini(), utf16);
-  EXPECT_EQ(ReadIni("Data", "K"), "");
-  EXPECT_FALSE(WriteIni("Data", "K", "w"));
-  EXPECT_EQ(Get(Ini()), utf16);
+  using testing_support::kKanaTable;
+  using testing_support::Wide;
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"UTF-16 with its mark", "\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v\0"s},
+      {"UTF-16 of kana, no mark", Wide(kKanaTable, 2, true)},
+      {"UTF-16 of kana, big-endian, no mark", Wide(kKanaTable, 2, false)},
+      {"UTF-32 of kana, no mark", Wide(kKanaTable, 4, true)},
+  };
+  for (const auto& c : cases) {
+    Put(Ini(), c.file);
+    EXPECT_EQ(ReadIni("Data", "HISCORE1"), "") << c.what;
+    const SaveResult saved =
+        UpdateIni([](IniText& ini) { ini.Write("Data", "HISCORE1", "90,,2026/01/03 00:00:00"); });
+    EXPECT_FALSE(saved) << c.what;
+    EXPECT_STREQ(saved.why, "the file is UTF-16 or UTF-32 text, which this program cannot edit")
+        << c.what;
+    EXPECT_EQ(Get(Ini()), c.file) << c.what;
+  }
 }
 
 TEST_F(SettingsTest, ChangeMadeWithoutTheLockBetweenReadAndRenameIsKept) {
