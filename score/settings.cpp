@@ -63,6 +63,25 @@ const char* NoTextBecause(const FileBytes& file) {
              : "the file is unreadable (no regular file, over 16 MiB, or a failed read)";
 }
 
+// Why the lock was not had. Mostly another copy holds it; but a lock file that could not even be
+// opened says what it is, or the player would look for a copy that does not run.
+const char* LockRefusedBecause(const fs::path& lockFile, const FileLock& lock) {
+  if (lock.Opened()) return "another copy kept the lock";
+  std::error_code ec;
+  switch (fs::symlink_status(lockFile, ec).type()) {
+    case fs::file_type::symlink:
+      return "the lock file is a link, which is never followed";
+    case fs::file_type::directory:
+      return "the lock file is a folder";
+    case fs::file_type::regular:
+      return "the lock file may be neither read nor written by this user";
+    case fs::file_type::not_found:
+      return "the lock file could not be made";
+    default:
+      return "the lock file is no regular file (a socket, a pipe or a device)";
+  }
+}
+
 fs::path LockFileOf(const fs::path& target) {
   fs::path lock = target;
   lock += ".lock";
@@ -124,8 +143,9 @@ SaveResult UpdateIni(const std::function<void(IniText&)>& change) {
     if (ec) return refused("the player's folder could not be made");
   }
 
-  const FileLock lock(LockFileOf(*target), kLockWaitMs, nullptr, true);
-  if (!lock.Held()) return refused("another copy kept the lock");
+  const fs::path lockFile = LockFileOf(*target);
+  const FileLock lock(lockFile, kLockWaitMs, nullptr, true);
+  if (!lock.Held()) return refused(LockRefusedBecause(lockFile, lock));
   RemoveStaleTemporaries(*target);
   for (int attempt = 0; attempt < kSaveTries; ++attempt) {
     // The player's own file once it exists, else the table beside the program, copied over.

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,8 +25,11 @@
 #include "tests/wide_text.h"
 
 #ifndef _WIN32
+#include <grp.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -335,6 +340,76 @@ TEST_F(SettingsTest, NothingIsMadeBesideALinkToSomethingThatIsNoFile) {
     EXPECT_EQ(ReadIni("Data", "K"), "") << c.what;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.Path()), fs::directory_iterator()), 1);
+}
+
+// The lock file's name taken by something that cannot be locked: refused at once, and the
+// trace says what is there rather than that another copy kept the lock.
+TEST_F(SettingsTest, LockFileThatCannotBeOpenedIsNamedForWhatItIs) {
+  const fs::path lock = Ini().string() + ".lock";
+  TempFolder elsewhere;
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* why;
+  } cases[] = {
+      {"a folder", [&] { fs::create_directory(lock); }, "the lock file is a folder"},
+      {"a socket",
+       [&] {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un at{};
+         at.sun_family = AF_UNIX;
+         ASSERT_LT(lock.string().size(), sizeof at.sun_path);
+         lock.string().copy(at.sun_path, sizeof at.sun_path - 1);
+         ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+         ::close(fd);
+       },
+       "the lock file is no regular file (a socket, a pipe or a device)"},
+      {"a link of the player's to a file",
+       [&] {
+         Put(elsewhere.Path() / "lock", "");
+         fs::create_symlink(elsewhere.Path() / "lock", lock);
+       },
+       "the lock file is a link, which is never followed"},
+  };
+  for (const auto& c : cases) {
+    Put(Ini(), "[Data]\nK=old\n");
+    c.plant();
+    const auto start = std::chrono::steady_clock::now();
+    const SaveResult saved = UpdateIni([](IniText& ini) { ini.Write("Data", "K", "new"); });
+    EXPECT_FALSE(saved) << c.what;
+    EXPECT_STREQ(saved.why, c.why) << c.what;
+    // Not after the wait for a copy that holds the lock: there is none.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLockWaitMs))
+        << c.what;
+    EXPECT_EQ(Get(Ini()), "[Data]\nK=old\n") << c.what;
+    fs::remove_all(lock);
+  }
+}
+
+// Another user's lock file of mode 000 in a shared folder, met by a player who is not root
+// (root may open it, and does).
+TEST_F(SettingsTest, LockFileOfAnotherUserOfMode000IsNamedSo) {
+  const fs::path lock = Ini().string() + ".lock";
+  Put(Ini(), "[Data]\nK=old\n");
+  std::ofstream(lock).close();
+  fs::permissions(lock, fs::perms::none);
+  fs::permissions(folder_.Path(), fs::perms::all);
+  fs::permissions(Ini(), fs::perms(0666));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(lock.c_str(), 4242, 4242), 0);
+  }
+  EXPECT_EXIT(
+      {
+        // As a player of no privileges.
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+          std::_Exit(2);
+        const SaveResult saved = UpdateIni([](IniText& ini) { ini.Write("Data", "K", "new"); });
+        std::fprintf(stderr, "%s\n", saved.why);
+        std::_Exit(saved ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "the lock file may be neither read nor written by this user");
+  EXPECT_EQ(Get(Ini()), "[Data]\nK=old\n");
 }
 
 TEST_F(SettingsTest, LoopOfLinksIsRefused) {
