@@ -126,7 +126,7 @@ IniText ReadIniText() {
 SaveResult UpdateIni(const std::function<void(IniText&)>& change) {
   const auto refused = [](const char* why) { return SaveResult{false, why}; };
   const IniLocation at = FindIni(desktop::Sys());
-  if (at.write.empty()) return refused("nowhere to save");
+  if (at.write.empty()) return refused(at.why);
   const std::optional<fs::path> target = FinalTarget(at.write);
   if (!target) return refused("a loop of links, or a link of another user's");
   // Nothing is made beside a device, a pipe or a folder, not even the lock file.
