@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -19,6 +20,12 @@ class GameProcess {
   // Before Start: the program's standard error goes to a file, for Errors() to read; what it
   // wrote is still shown in the test's log when the process is gone.
   void CaptureErrors() { captureErrors_ = true; }
+  // Before Start: the program that starts the game instead of TASKMOLE_LAUNCHER's (the dynamic
+  // loader, say), with its arguments.
+  void SetLauncher(std::vector<std::string> words) { launcher_ = std::move(words); }
+  // The data folder the game is given (XDG_DATA_HOME), inside Folder(): empty, so that a table
+  // of the player's own that some other run left in the real one is not the test's table.
+  std::string DataHome() const;
   void Start();
   bool Running();
   // Waits for the process to end; its exit status, or nullopt if it still runs after maxMs.
@@ -39,6 +46,7 @@ class GameProcess {
   pid_t pid_ = -1;
   std::optional<int> exitStatus_;
   bool captureErrors_ = false;
+  std::optional<std::vector<std::string>> launcher_;
 };
 
 }  // namespace e2e
