@@ -157,6 +157,10 @@ SaveResult UpdateIni(const std::function<void(IniText&)>& change) {
     if (!text) return refused(why);
     const std::optional<std::string> updated = Changed(*text, change);
     if (!updated) return SaveResult{true};
+    // The NULs a damaged 8-bit file holds may meet the new line's brackets and line break as
+    // wide units: such a file would never be read as a table again, as a file past the size
+    // limit would not.
+    if (IsWideText(*updated)) return refused("the change would leave a file read as UTF-16 text");
     switch (ReplaceFileIfUnchanged(*target, *updated, seen)) {
       case Replaced::Done:
         return SaveResult{true};

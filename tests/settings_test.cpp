@@ -196,6 +196,22 @@ TEST_F(SettingsTest, WideTextFileIsNeitherReadNorRewritten) {
   }
 }
 
+TEST_F(SettingsTest, ChangeThatWouldLeaveAFileReadAsWideTextIsRefused) {
+  // A damaged 8-bit file: NULs after a later line's characters, one byte off the pairs. A line
+  // of odd length put in before them brings them into step, as UTF-16 units of "[", "=", ","
+  // and a line break: the file saved would never be read as a table again.
+  using namespace std::string_literals;
+  const std::string damaged = ";" + std::string(100, 'x') + "\n[Data]\nA=1\n[\0=\0,\0\n\0"s;
+  Put(Ini(), damaged);
+  ASSERT_EQ(ReadIni("Data", "A"), "1");
+  const SaveResult odd = UpdateIni([](IniText& ini) { ini.Write("Data", "K", "vv"); });
+  EXPECT_FALSE(odd);
+  EXPECT_STREQ(odd.why, "the change would leave a file read as UTF-16 text");
+  EXPECT_EQ(Get(Ini()), damaged);
+  EXPECT_TRUE(WriteIni("Data", "K", "v"));  // of even length, the NULs stay out of step
+  EXPECT_EQ(ReadIni("Data", "K"), "v");
+}
+
 TEST_F(SettingsTest, ChangeMadeWithoutTheLockBetweenReadAndRenameIsKept) {
   // Another program edits the file while a save works on what it read: the save starts again
   // from the edited file, so both changes are kept.
