@@ -201,7 +201,8 @@ TEST_F(SettingsTest, ChangeThatWouldLeaveAFileReadAsWideTextIsRefused) {
   // of odd length put in before them brings them into step, as UTF-16 units of "[", "=", ","
   // and a line break: the file saved would never be read as a table again.
   using namespace std::string_literals;
-  const std::string damaged = ";" + std::string(100, 'x') + "\n[Data]\nA=1\n[\0=\0,\0\n\0"s;
+  std::string damaged = ";";
+  damaged.append(100, 'x').append("\n[Data]\nA=1\n[\0=\0,\0\n\0"s);
   Put(Ini(), damaged);
   ASSERT_EQ(ReadIni("Data", "A"), "1");
   const SaveResult odd = UpdateIni([](IniText& ini) { ini.Write("Data", "K", "vv"); });
