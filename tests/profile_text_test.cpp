@@ -122,12 +122,17 @@ TEST(ProfileWrite, UsesTheGivenNewline) {
   EXPECT_EQ(ProfileWrite("[Data]\n", "Data", "L", "w", "\r"), "[Data]\nL=w\r");
 }
 
-using testing_support::kKanaTable;
+using testing_support::KanaTable;
 using testing_support::Wide;
 
-constexpr std::u32string_view kKanjiTable =
-    U"[Data]\r\nHISCORE1=100,山田太郎,2026/01/02 03:04:05\r\nHISCORE2=80,鈴木花子,"
-    U"2026/01/02 03:04:06\r\n";
+// Mostly kanji, whose pairs have no one high byte: only the INI's structure tells.
+std::u32string KanjiTable() {
+  std::u32string names;
+  for (int i = 0; i < 30; ++i)
+    names += U"山田太郎鈴木花子";
+  return U"[Data]\r\nHISCORE1=100," + names + U",2026/01/02 03:04:05\r\nHISCORE2=80," + names +
+         U",2026/01/02 03:04:06\r\n";
+}
 // No structure at all, only kana: the pairs' shape tells.
 constexpr std::u32string_view kKanaOnly =
     U"もぐらたたきのきろくをここにかきます。みんなでたのしくあそびましょう。";
@@ -157,14 +162,14 @@ TEST(IsWideText, ByItsMarkItsNulsItsStructureOrItsUnits) {
       {"big-endian, no mark", "\0[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v"s, true},
       {"cut in the middle of a pair", "[\0D\0a\0t\0a\0]\0\n"s, true},
       {"Japanese among the ASCII", "[\0\xC7\x30\xFC\x30\xBF\x30]\0\n\0K\0=\0"s, true},
-      {"kana names, little-endian", Wide(kKanaTable, 2, true), true},
-      {"kana names, big-endian", Wide(kKanaTable, 2, false), true},
-      {"kanji names, little-endian", Wide(kKanjiTable, 2, true), true},
-      {"kanji names, big-endian", Wide(kKanjiTable, 2, false), true},
+      {"kana names, little-endian", Wide(KanaTable(), 2, true), true},
+      {"kana names, big-endian", Wide(KanaTable(), 2, false), true},
+      {"kanji names, little-endian", Wide(KanjiTable(), 2, true), true},
+      {"kanji names, big-endian", Wide(KanjiTable(), 2, false), true},
       {"only kana, little-endian", Wide(kKanaOnly, 2, true), true},
       {"only kana, big-endian", Wide(kKanaOnly, 2, false), true},
-      {"UTF-32 kana names, little-endian", Wide(kKanaTable, 4, true), true},
-      {"UTF-32 kana names, big-endian", Wide(kKanaTable, 4, false), true},
+      {"UTF-32 kana names, little-endian", Wide(KanaTable(), 4, true), true},
+      {"UTF-32 kana names, big-endian", Wide(KanaTable(), 4, false), true},
       {"UTF-32 only kana, little-endian", Wide(kKanaOnly, 4, true), true},
       {"UTF-32 only kana, big-endian", Wide(kKanaOnly, 4, false), true},
       {"UTF-16 beyond the first page", Wide(U"[Data]\r\nK=𠮷野家\r\n", 2, true), true},

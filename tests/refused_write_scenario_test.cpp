@@ -156,10 +156,10 @@ TEST_P(RefusedWrite, GamePlaysOnAnnouncesNoRankAndLeavesTheFileAlone) {
       break;
     case Refusal::Utf16KanaWithoutMark:
       // Too few NULs to tell by them: kana hold none.
-      WriteIni(testing_support::Wide(testing_support::kKanaTable, 2, true));
+      WriteIni(testing_support::Wide(testing_support::KanaTable(), 2, true));
       break;
     case Refusal::Utf32WithoutMark:
-      WriteIni(testing_support::Wide(testing_support::kKanaTable, 4, false));
+      WriteIni(testing_support::Wide(testing_support::KanaTable(), 4, false));
       break;
     case Refusal::LinkOfAnotherUser:
     case Refusal::LinkToAPipe:

@@ -173,16 +173,16 @@ TEST_F(SettingsTest, FileThatAWriteWouldPushPastTheReadLimitIsRefused) {
 
 TEST_F(SettingsTest, WideTextFileIsNeitherReadNorRewritten) {
   using namespace std::string_literals;
-  using testing_support::kKanaTable;
+  using testing_support::KanaTable;
   using testing_support::Wide;
   const struct {
     const char* what;
     std::string file;
   } cases[] = {
       {"UTF-16 with its mark", "\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v\0"s},
-      {"UTF-16 of kana, no mark", Wide(kKanaTable, 2, true)},
-      {"UTF-16 of kana, big-endian, no mark", Wide(kKanaTable, 2, false)},
-      {"UTF-32 of kana, no mark", Wide(kKanaTable, 4, true)},
+      {"UTF-16 of kana, no mark", Wide(KanaTable(), 2, true)},
+      {"UTF-16 of kana, big-endian, no mark", Wide(KanaTable(), 2, false)},
+      {"UTF-32 of kana, no mark", Wide(KanaTable(), 4, true)},
   };
   for (const auto& c : cases) {
     Put(Ini(), c.file);

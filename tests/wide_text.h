@@ -26,11 +26,16 @@ inline std::string Wide(std::u32string_view text, int width, bool lowFirst) {
   return out;
 }
 
-// A table a Japanese player's editor saved: names and a comment in kana, the best score 100.
-inline constexpr std::u32string_view kKanaTable =
-    U"[Data]\r\n"
-    U"HISCORE1=100,やまだたろう,2026/01/02 03:04:05\r\n"
-    U"HISCORE2=80,すずきはなこ,2026/01/02 03:04:06\r\n"
-    U";ともだちとあそんだときのきろくです。またあそぼうね。\r\n";
+// A table a Japanese player's editor saved, mostly kana: long names, and a long comment of the
+// player's. Its best score is 100. Fewer than a quarter of its pairs hold a NUL.
+inline std::u32string KanaTable() {
+  std::u32string comment = U";";
+  for (int i = 0; i < 10; ++i)
+    comment += U"ともだちとあそんだときのきろくです。またあそぼうね。";
+  return U"[Data]\r\n"
+         U"HISCORE1=100,やまだたろうやまだたろうやまだたろう,2026/01/02 03:04:05\r\n"
+         U"HISCORE2=80,すずきはなこすずきはなこすずきはなこ,2026/01/02 03:04:06\r\n" +
+         comment + U"\r\n";
+}
 
 }  // namespace testing_support
