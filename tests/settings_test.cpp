@@ -448,24 +448,16 @@ TEST_F(SettingsTest, ReadOnlyFileKeepsItsValue) {
 
 // --- the atomic replacement underneath ---
 
-#ifndef _WIN32
-std::int64_t ChangeTimeNs(const fs::path& p) {
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-}
-
 // The system stamps files from a coarse clock: until it ticks, a change made now bears the
-// change time `p` already has. Waits for the tick, seen on a file of its own beside `p`.
+// times `p` already has. Waits for the tick, seen on a file of its own beside `p`.
 void WaitForTheFileClockToPass(const fs::path& p) {
-  const std::int64_t before = ChangeTimeNs(p);
+  const auto before = fs::last_write_time(p);
   const fs::path probe = p.string() + ".clock";
   do {
     std::ofstream(probe, std::ios::binary) << "tick";
-  } while (ChangeTimeNs(probe) <= before);
+  } while (fs::last_write_time(probe) <= before);
   fs::remove(probe);
 }
-#endif
 
 class AtomicFileTest : public ::testing::Test {
  protected:
@@ -532,7 +524,6 @@ TEST_F(AtomicFileTest, ReplacesOnlyTheFileThatWasRead) {
          const auto t = fs::last_write_time(File());
          fs::last_write_time(File(), t + std::chrono::seconds(2));
        }},
-#ifndef _WIN32
       {"edited in place, same size, its modification time put back (touch -d)",
        [&] {
          const auto t = fs::last_write_time(File());
@@ -542,7 +533,6 @@ TEST_F(AtomicFileTest, ReplacesOnlyTheFileThatWasRead) {
          f.close();
          fs::last_write_time(File(), t);
        }},
-#endif
       {"removed", [&] { fs::remove(File()); }},
   };
   for (const auto& c : cases) {
