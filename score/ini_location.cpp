@@ -124,7 +124,11 @@ IniLocation FindIni(desktop::Platform& sys) {
   const desktop::AppInfo app = sys.App();
   const fs::path beside = desktop::PathFromUtf8(IniPath(app));
   std::optional<fs::path> own;
+#ifdef _WIN32
+  const char* noOwn = "nowhere to save (no absolute APPDATA)";
+#else
   const char* noOwn = "nowhere to save (no absolute XDG_DATA_HOME or HOME)";
+#endif
   if (const std::optional<fs::path> folder = UserDataFolder(sys)) {
     if (OnlyOwnLinksTo(*folder)) {
       own = *folder / desktop::PathFromUtf8(app.exeName + ".ini");
