@@ -85,6 +85,29 @@ model::Profile::Entries Rest(const std::optional<std::string>& file) {
   return rest;
 }
 
+// Whether registering `record` into the file would leave one read as UTF-16 (its NULs beside the
+// new lines' brackets), which a save refuses: the entries as the registration writes them, from
+// rank 5 up to the new record's.
+bool WouldReadAsWide(const std::optional<std::string>& file, const Table& before,
+                     const std::string& record, const std::string& written, int mode) {
+  int rank = 0;
+  for (int r = kRanks; r >= 1 && !record.empty(); --r) {
+    if (before[r].empty() || Beats(ScoreOf(record), ScoreOf(before[r]), mode)) rank = r;
+  }
+  if (rank == 0) return false;
+  std::string text = file.value_or("");
+  const auto write = [&](int r, const std::string& value) {
+    text = model::Write(text, "Data", "HISCORE" + std::to_string(r), value,
+                        file ? model::NewlineOf(*file) : model::kSystemNewline);
+  };
+  if (!before[rank].empty()) {
+    for (int r = kRanks - 1; r >= rank; --r)
+      write(r + 1, before[r]);
+  }
+  write(rank, written);
+  return model::LeftAlone(text);
+}
+
 void Register(std::string_view scoreText, std::string_view name, int mode) {
   const Table before = Stored();
   const std::optional<std::string> file = ScratchApp::Get().File();
@@ -94,9 +117,9 @@ void Register(std::string_view scoreText, std::string_view name, int mode) {
 
   const Table after = Stored();
   const std::optional<std::string> fileAfter = ScratchApp::Get().File();
-  const std::string record =
-      model::IniValue(model::StoredValue(std::string(scoreText) + "," + std::string(name) + "," +
-                                         runtime::FormatDateTime(desktop::Sys().Now())));
+  const std::string written = std::string(scoreText) + "," + std::string(name) + "," +
+                              runtime::FormatDateTime(desktop::Sys().Now());
+  const std::string record = model::IniValue(model::StoredValue(written));
   const std::string rankText = std::to_string(rank);
   const std::string modeText = std::to_string(mode);
 #define SHOWN                                                                   \
@@ -108,6 +131,9 @@ void Register(std::string_view scoreText, std::string_view name, int mode) {
     // A file the program may not rewrite takes no record, and no rank is told.
     FUZZ_CHECK(rank == 0 && fileAfter == file, SHOWN);
     return;
+  }
+  if (rank == 0 && fileAfter == file && WouldReadAsWide(file, before, record, written, mode)) {
+    return;  // refused: the table could not be read again
   }
   // Five records at most, and nothing else in the file changed.
   FUZZ_CHECK(Rest(fileAfter) == Rest(file), SHOWN, {"file after", fileAfter.value_or("<none>")});

@@ -114,9 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string other = score::ReadIni("Data", otherKey);
     const bool written = score::WriteIni(section, key, value);
     const std::optional<std::string> now = app.File();
-    FUZZ_CHECK(written, {"file", Show(file)}, {"section", section}, {"key", key}, {"value", value});
     const std::string want = model::Write(file.value_or(""), section, key, value,
                                           file ? model::NewlineOf(*file) : model::kSystemNewline);
+    if (model::LeftAlone(want)) {
+      // A write that would leave a file never read again (the file's NULs beside the new line's
+      // brackets, wide units of them) is refused, the file as it was.
+      FUZZ_CHECK(!written && now == file, {"file", Show(file)}, {"now", Show(now)},
+                 {"model", want});
+      continue;
+    }
+    FUZZ_CHECK(written, {"file", Show(file)}, {"section", section}, {"key", key}, {"value", value});
     FUZZ_CHECK(now == want, {"file", Show(file)}, {"section", section}, {"key", key},
                {"value", value}, {"now", Show(now)}, {"model", want});
     CheckIniValue(section, key, model::IniValue(model::StoredValue(value)), now);

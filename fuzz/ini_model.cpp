@@ -1,6 +1,7 @@
 #include "fuzz/ini_model.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 namespace fuzz::model {
@@ -213,22 +214,71 @@ std::string StoredValue(std::string_view written) {
   return std::string(TrimBlanks(FirstLine(written)));
 }
 
+namespace {
+
+// The first 4096 bytes as code units of `width` bytes, the low byte first or last; a part unit
+// at the end is left out.
+std::vector<std::uint32_t> Units(std::string_view head, std::size_t width, bool lowFirst) {
+  std::vector<std::uint32_t> units;
+  for (std::size_t at = 0; at + width <= head.size(); at += width) {
+    std::uint32_t u = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+      const std::size_t byte = lowFirst ? at + width - 1 - i : at + i;
+      u = u << 8 | static_cast<unsigned char>(head[byte]);
+    }
+    units.push_back(u);
+  }
+  return units;
+}
+
+}  // namespace
+
 bool LeftAlone(const std::optional<std::string>& file) {
   if (!file) return false;
-  if (file->starts_with("\xFF\xFE") || file->starts_with("\xFE\xFF")) return true;
-  // UTF-16 without a mark: of the whole byte pairs in the first 4096 bytes, those with a NUL
-  // in the first byte (or the second) are four at least, a quarter of them at least, and more
-  // than four times as many as those with a NUL in the other byte.
-  const std::size_t pairs = std::min<std::size_t>(file->size(), 4096) / 2;
-  std::size_t first = 0, second = 0;
-  for (std::size_t pair = 0; pair < pairs; ++pair) {
-    first += (*file)[2 * pair] == '\0';
-    second += (*file)[2 * pair + 1] == '\0';
+  if (file->starts_with("\xFF\xFE") || file->starts_with("\xFE\xFF") ||
+      file->starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+    return true;
   }
-  const auto marks = [&](std::size_t one, std::size_t other) {
-    return one >= 4 && 4 * one >= pairs && one > 4 * other;
-  };
-  return marks(first, second) || marks(second, first);
+  const std::string_view head = std::string_view(*file).substr(0, 4096);
+  const std::size_t pairs = head.size() / 2;
+  const std::size_t nuls = static_cast<std::size_t>(std::count(head.begin(), head.end(), '\0'));
+  for (const bool lowFirst : {true, false}) {
+    // UTF-16 by its NULs: of the whole byte pairs, those with a NUL in the high byte are four at
+    // least, a quarter of them at least, and more than four times those with one in the low byte.
+    std::size_t high = 0, low = 0, kanaHigh = 0, kanaLow = 0;
+    for (const std::uint32_t u : Units(head, 2, lowFirst)) {
+      high += (u >> 8) == 0;
+      low += (u & 0xFF) == 0;
+      const auto kana = [](std::uint32_t b) { return b == 0 || b == 0x30 || b == 0xFF; };
+      kanaHigh += kana(u >> 8);
+      kanaLow += kana(u & 0xFF);
+    }
+    if (high >= 4 && 4 * high >= pairs && high > 4 * low) return true;
+    // UTF-16 of kana: the high byte 0x30, 0xFF or 0 in nine pairs of ten at least, 16 at least,
+    // the low byte in half of them at most.
+    if (pairs >= 16 && 10 * kanaHigh >= 9 * pairs && 2 * kanaLow <= pairs) return true;
+    for (const std::size_t width : {2u, 4u}) {
+      // The INI's structure as wide units: a line break at least, two of "[]=," at least, four
+      // in all at least, and at least one such unit for each 8 * width NUL bytes.
+      std::size_t breaks = 0, marks = 0;
+      for (const std::uint32_t u : Units(head, width, lowFirst)) {
+        breaks += u == '\r' || u == '\n';
+        marks += u == '[' || u == ']' || u == '=' || u == ',';
+      }
+      if (breaks >= 1 && marks >= 2 && breaks + marks >= 4 &&
+          (breaks + marks) * width * 8 >= nuls) {
+        return true;
+      }
+    }
+    // UTF-32: two units at least, every one a character.
+    const std::vector<std::uint32_t> units = Units(head, 4, lowFirst);
+    if (units.size() >= 2 && std::all_of(units.begin(), units.end(), [](std::uint32_t u) {
+          return u != 0 && u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF);
+        })) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace fuzz::model

@@ -57,9 +57,9 @@ std::string IniValue(const std::optional<std::string>& found);
 // What the profile reader gives back for a value after it was written.
 std::string StoredValue(std::string_view written);
 
-// A file the settings file access neither reads nor rewrites: UTF-16 text, known by its
-// byte-order mark of either order or, without one, by its NULs. It reads as empty and every
-// write to it is refused.
+// A file the settings file access neither reads nor rewrites: UTF-16 or UTF-32 text, known by
+// its byte-order mark or, without one, by its NULs, by the INI's structure in wide units, by
+// kana's pairs or by UTF-32's units. It reads as empty and every write to it is refused.
 bool LeftAlone(const std::optional<std::string>& file);
 
 }  // namespace fuzz::model

@@ -20,6 +20,10 @@ FileLock::FileLock(const std::filesystem::path& lockFile, int waitMs,
   }
 }
 
+bool FileLock::Opened() const {
+  return handle_ != kNoHandle;
+}
+
 FileLock::~FileLock() {
   if (handle_ != kNoHandle) Close(handle_);
 }

@@ -20,6 +20,9 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
   bool Held() const { return held_; }
+  // Whether the lock file was opened at all; when it was not, the lock was not had whoever holds
+  // it (a folder, a link or another user's unreadable file in its place).
+  bool Opened() const;
 
  private:
   std::intptr_t handle_;  // the open lock file, kNoHandle when none

@@ -1,5 +1,7 @@
 #include "score/ini_location.h"
 
+#include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -11,6 +13,8 @@
 #else
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace score {
@@ -51,6 +55,48 @@ bool MayWriteIn(const fs::path& folder) {
 }
 #endif
 
+#ifndef _WIN32
+// Whether every link on the way to `folder` (an absolute path) is the player's or root's, as a
+// link to the settings file itself must be: a link that another user made in a shared
+// XDG_DATA_HOME would have the table and its lock made in a folder of theirs. The links are
+// followed by hand, each one's owner looked at; where the path stops existing nothing is left to
+// follow, and what the save makes from there on are folders of the player's own.
+bool OnlyOwnLinksTo(const fs::path& folder) {
+  constexpr int kMaxLinkHops = 40;  // more is a loop, as POSIX counts
+  std::deque<fs::path> ahead(std::next(folder.begin()), folder.end());
+  fs::path at = folder.root_path();
+  for (int hops = 0; !ahead.empty();) {
+    const fs::path name = ahead.front();
+    ahead.pop_front();
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      at = at.parent_path();  // `at` holds no link, so its parent is its folder
+      continue;
+    }
+    const fs::path next = at / name;
+    struct stat st {};
+    if (::lstat(next.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISLNK(st.st_mode)) {
+      at = next;
+      continue;
+    }
+    if ((st.st_uid != ::geteuid() && st.st_uid != 0) || ++hops > kMaxLinkHops) return false;
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(next, ec);
+    if (ec) return false;
+    const fs::path within = to.relative_path();
+    ahead.insert(ahead.begin(), within.begin(), within.end());
+    if (to.is_absolute()) at = to.root_path();
+  }
+  return true;
+}
+#else
+// The player's profile, which holds %APPDATA%, is no place other users may write.
+bool OnlyOwnLinksTo(const fs::path&) {
+  return true;
+}
+#endif
+
 std::optional<fs::path> AbsoluteFolder(const std::optional<std::string>& text) {
   if (!text || text->empty()) return std::nullopt;
   fs::path p = desktop::PathFromUtf8(*text);
@@ -77,19 +123,31 @@ std::optional<fs::path> UserDataFolder(desktop::Platform& sys) {
 IniLocation FindIni(desktop::Platform& sys) {
   const desktop::AppInfo app = sys.App();
   const fs::path beside = desktop::PathFromUtf8(IniPath(app));
-  IniLocation at{beside, beside};
-  if (beside.empty() || MayWriteIn(beside.has_parent_path() ? beside.parent_path() : fs::path())) {
-    return at;
+  std::optional<fs::path> own;
+#ifdef _WIN32
+  const char* noOwn = "nowhere to save (no absolute APPDATA)";
+#else
+  const char* noOwn = "nowhere to save (no absolute XDG_DATA_HOME or HOME)";
+#endif
+  if (const std::optional<fs::path> folder = UserDataFolder(sys)) {
+    if (OnlyOwnLinksTo(*folder)) {
+      own = *folder / desktop::PathFromUtf8(app.exeName + ".ini");
+    } else {
+      noOwn = "a folder link of another user's on the way to the player's folder";
+    }
   }
-  const std::optional<fs::path> folder = UserDataFolder(sys);
-  if (!folder) {
-    at.write.clear();
-    return at;
-  }
-  at.write = *folder / desktop::PathFromUtf8(app.exeName + ".ini");
+  // Once the player's own table is made it stays the table, even where the program's folder
+  // may be written again (remounted, its permissions given back): the scores saved meanwhile
+  // are in the player's, not beside the program.
   std::error_code ec;
-  if (fs::symlink_status(at.write, ec).type() != fs::file_type::not_found) at.read = at.write;
-  return at;
+  if (own && fs::symlink_status(*own, ec).type() != fs::file_type::not_found) {
+    return IniLocation{*own, *own};
+  }
+  if (beside.empty() || MayWriteIn(beside.has_parent_path() ? beside.parent_path() : fs::path())) {
+    return IniLocation{beside, beside};
+  }
+  if (!own) return IniLocation{beside, fs::path(), noOwn};
+  return IniLocation{beside, *own};
 }
 
 }  // namespace score

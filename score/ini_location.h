@@ -19,12 +19,15 @@ struct IniLocation {
   // It differs from `read` only while the player's own copy is not made yet: the first write
   // then starts from the table beside the program.
   std::filesystem::path write;
+  // Why `write` is empty, for the trace; "" when it is not.
+  const char* why = "";
 };
 
-// Beside the program (IniPath) where its folder may be written. Otherwise the player's data
-// folder, "taskmole" in an absolute $XDG_DATA_HOME, else in $HOME/.local/share when HOME is
-// absolute; never a relative or shared place. The table beside the program is read until the
-// player's own file exists. Nothing is created here.
+// The player's own file, in the player's data folder, once it exists: "taskmole" in an absolute
+// $XDG_DATA_HOME, else in $HOME/.local/share when HOME is absolute (%APPDATA% on Windows); never
+// a relative or shared place, nor one reached through another user's link. Otherwise beside the
+// program (IniPath) where its folder may be written, else the player's own file to be made,
+// the table beside the program read until then. Nothing is created here.
 IniLocation FindIni(desktop::Platform& sys);
 
 }  // namespace score

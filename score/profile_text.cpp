@@ -1,6 +1,7 @@
 #include "score/profile_text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace score {
 
@@ -128,24 +129,113 @@ class LineReader {
 
 }  // namespace
 
-bool IsUtf16(std::string_view file) {
-  if (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF")) return true;
-  // Without a mark, by its NULs: an INI is mostly ASCII, which UTF-16 writes with a NUL in one
-  // byte of each pair, always the same one. A text of this program holds none (a NUL ends the
-  // line it stands in), a stray NUL or two in a text file is not enough, and a damaged file of
-  // NULs throughout has them in both bytes alike.
-  constexpr std::size_t kLooked = 4096;
+namespace {
+
+// How much of a file the wide-text checks look at: a table is a few hundred bytes, and a wide
+// file shows its kind within its first lines.
+constexpr std::size_t kLooked = 4096;
+
+unsigned char Byte(std::string_view s, std::size_t i) {
+  return static_cast<unsigned char>(s[i]);
+}
+
+// UTF-16 by its NULs: an INI is mostly ASCII, which UTF-16 writes with a NUL in one byte of each
+// pair, always the same one. A text of this program holds none (a NUL ends the line it stands
+// in), a stray NUL or two in a text file is not enough, and a damaged file of NULs throughout
+// has them in both bytes alike.
+bool Utf16ByNuls(std::string_view head) {
   constexpr std::size_t kFewestNuls = 4;
-  const std::size_t pairs = std::min(file.size(), kLooked) / 2;
+  const std::size_t pairs = head.size() / 2;
   std::size_t nuls[2] = {0, 0};
   for (std::size_t i = 0; i < pairs * 2; ++i) {
-    if (file[i] == '\0') ++nuls[i % 2];
+    if (head[i] == '\0') ++nuls[i % 2];
   }
   for (int at = 0; at < 2; ++at) {
     const std::size_t here = nuls[at], there = nuls[1 - at];
     if (here >= kFewestNuls && here * 4 >= pairs && here > there * 4) return true;
   }
   return false;
+}
+
+// UTF-16 or UTF-32 by the INI's own structure, whatever its letters: kana and kanji hold no NUL,
+// but the brackets, "=", "," and line breaks between them are 16- or 32-bit units of an ASCII
+// character, `width` bytes of which all but the character's are NUL. An 8-bit table holds such a
+// unit only where a stray NUL happens to stand right beside one of those characters, so it takes
+// several, of both kinds, and (for a file of NULs and text by turns) enough of them for its NULs.
+bool WideByStructure(std::string_view head, std::size_t width) {
+  std::size_t nuls = 0;
+  for (const char c : head)
+    nuls += c == '\0';
+  for (const bool lowFirst : {true, false}) {
+    std::size_t breaks = 0, marks = 0;
+    for (std::size_t at = 0; at + width <= head.size(); at += width) {
+      const std::size_t charAt = lowFirst ? at : at + width - 1;
+      bool ascii = true;
+      for (std::size_t i = at; i < at + width && ascii; ++i)
+        ascii = i == charAt || head[i] == '\0';
+      if (!ascii) continue;
+      const char c = head[charAt];
+      if (c == '\r' || c == '\n') ++breaks;
+      if (c == '[' || c == ']' || c == '=' || c == ',') ++marks;
+    }
+    const std::size_t units = breaks + marks;
+    if (breaks >= 1 && marks >= 2 && units >= 4 && units * width * 8 >= nuls) return true;
+  }
+  return false;
+}
+
+// UTF-16 of kana (or full-width forms) by the shape of its pairs: the byte of each pair that
+// holds the high half is 0x30 (or 0xFF, or 0x00 for ASCII) nearly throughout, while the other
+// byte varies. No 8-bit text has that: Shift-JIS lead bytes and UTF-8's bytes of kana are never
+// these, and ASCII would have to be the digit 0 at every other byte.
+bool Utf16ByKanaPairs(std::string_view head) {
+  constexpr std::size_t kFewestPairs = 16;
+  const std::size_t pairs = head.size() / 2;
+  if (pairs < kFewestPairs) return false;
+  std::size_t high[2] = {0, 0};
+  for (std::size_t i = 0; i < pairs * 2; ++i) {
+    const unsigned char b = Byte(head, i);
+    high[i % 2] += b == 0x30 || b == 0xFF || b == 0x00;
+  }
+  for (int at = 0; at < 2; ++at) {
+    if (high[at] * 10 >= pairs * 9 && high[1 - at] * 2 <= pairs) return true;
+  }
+  return false;
+}
+
+// UTF-32 by its units: each one a character (at most 0x10FFFF, no surrogate, no NUL), which an
+// 8-bit text would only be with NULs at every fourth byte at least.
+bool Utf32ByUnits(std::string_view head) {
+  constexpr std::size_t kFewestUnits = 2;
+  const std::size_t units = head.size() / 4;
+  if (units < kFewestUnits) return false;
+  for (const bool lowFirst : {true, false}) {
+    bool all = true;
+    for (std::size_t u = 0; u < units && all; ++u) {
+      std::uint32_t value = 0;
+      for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t at = 4 * u + (lowFirst ? 3 - i : i);
+        value = value << 8 | Byte(head, at);
+      }
+      all = value != 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsWideText(std::string_view file) {
+  // Byte-order marks of UTF-16 of either order (UTF-32 little-endian starts with the same), and
+  // of UTF-32 big-endian.
+  if (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF") ||
+      file.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+    return true;
+  }
+  const std::string_view head = file.substr(0, kLooked);
+  return Utf16ByNuls(head) || WideByStructure(head, 2) || WideByStructure(head, 4) ||
+         Utf16ByKanaPairs(head) || Utf32ByUnits(head);
 }
 
 std::optional<std::string> ProfileRead(std::string_view file, std::string_view section,

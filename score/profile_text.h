@@ -17,9 +17,10 @@ namespace score {
 std::optional<std::string> ProfileRead(std::string_view file, std::string_view section,
                                        std::string_view key);
 
-// Whether the file is UTF-16 text, with or without a byte-order mark: the format is read here
-// byte by byte, so such a file reads as nothing and must not be written into.
-bool IsUtf16(std::string_view file);
+// Whether the file is UTF-16 or UTF-32 text, with or without a byte-order mark, whatever its
+// letters: the format is read here byte by byte, so such a file reads as nothing and must not be
+// written into. A text in an 8-bit code page (Shift-JIS, UTF-8) with a stray NUL is none.
+bool IsWideText(std::string_view file);
 
 // The file with key in section set to value. An existing entry has its line rewritten as
 // <key as spelled in the file>=<value>, keeping its line ending; a missing key is added after

@@ -48,12 +48,38 @@ std::string FromStored(std::string value) {
 }
 
 // The file's text, or nullopt when it is there but is no text this program may rewrite: a
-// UTF-16 file would be mangled by ANSI lines written into it.
+// UTF-16 or UTF-32 file would be mangled by ANSI lines written into it.
 std::optional<std::string> TextOf(FileBytes file) {
   if (file.status == FileBytes::Missing) return std::string();
   if (file.status != FileBytes::Read) return std::nullopt;
-  if (IsUtf16(file.bytes)) return std::nullopt;
+  if (IsWideText(file.bytes)) return std::nullopt;
   return std::move(file.bytes);
+}
+
+// Why a file that TextOf gave nothing for is not edited.
+const char* NoTextBecause(const FileBytes& file) {
+  return file.status == FileBytes::Read
+             ? "the file is UTF-16 or UTF-32 text, which this program cannot edit"
+             : "the file is unreadable (no regular file, over 16 MiB, or a failed read)";
+}
+
+// Why the lock was not had. Mostly another copy holds it; but a lock file that could not even be
+// opened says what it is, or the player would look for a copy that does not run.
+const char* LockRefusedBecause(const fs::path& lockFile, const FileLock& lock) {
+  if (lock.Opened()) return "another copy kept the lock";
+  std::error_code ec;
+  switch (fs::symlink_status(lockFile, ec).type()) {
+    case fs::file_type::symlink:
+      return "the lock file is a link, which is never followed";
+    case fs::file_type::directory:
+      return "the lock file is a folder";
+    case fs::file_type::regular:
+      return "the lock file may be neither read nor written by this user";
+    case fs::file_type::not_found:
+      return "the lock file could not be made";
+    default:
+      return "the lock file is no regular file (a socket, a pipe or a device)";
+  }
 }
 
 fs::path LockFileOf(const fs::path& target) {
@@ -100,7 +126,7 @@ IniText ReadIniText() {
 SaveResult UpdateIni(const std::function<void(IniText&)>& change) {
   const auto refused = [](const char* why) { return SaveResult{false, why}; };
   const IniLocation at = FindIni(desktop::Sys());
-  if (at.write.empty()) return refused("nowhere to save");
+  if (at.write.empty()) return refused(at.why);
   const std::optional<fs::path> target = FinalTarget(at.write);
   if (!target) return refused("a loop of links, or a link of another user's");
   // Nothing is made beside a device, a pipe or a folder, not even the lock file.
@@ -117,18 +143,24 @@ SaveResult UpdateIni(const std::function<void(IniText&)>& change) {
     if (ec) return refused("the player's folder could not be made");
   }
 
-  const FileLock lock(LockFileOf(*target), kLockWaitMs, nullptr, true);
-  if (!lock.Held()) return refused("another copy kept the lock");
+  const fs::path lockFile = LockFileOf(*target);
+  const FileLock lock(lockFile, kLockWaitMs, nullptr, true);
+  if (!lock.Held()) return refused(LockRefusedBecause(lockFile, lock));
   RemoveStaleTemporaries(*target);
   for (int attempt = 0; attempt < kSaveTries; ++attempt) {
     // The player's own file once it exists, else the table beside the program, copied over.
     const bool own = Exists(at.write);
     FileBytes file = ReadFileBytes(own ? at.write : at.read);
     const FileStamp seen = own ? file.stamp : FileStamp{};
+    const char* why = NoTextBecause(file);
     const std::optional<std::string> text = TextOf(std::move(file));
-    if (!text) return refused("the file is unreadable (no text file, too large, or UTF-16)");
+    if (!text) return refused(why);
     const std::optional<std::string> updated = Changed(*text, change);
     if (!updated) return SaveResult{true};
+    // The NULs a damaged 8-bit file holds may meet the new line's brackets and line break as
+    // wide units: such a file would never be read as a table again, as a file past the size
+    // limit would not.
+    if (IsWideText(*updated)) return refused("the change would leave a file read as UTF-16 text");
     switch (ReplaceFileIfUnchanged(*target, *updated, seen)) {
       case Replaced::Done:
         return SaveResult{true};

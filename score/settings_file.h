@@ -14,11 +14,13 @@ namespace score {
 inline constexpr std::size_t kMaxSettingsBytes = 16u << 20;
 
 // Which file a read saw, so that a save can tell whether someone replaced or edited it since:
-// its device and inode (on Windows its volume and file index), size and modification time.
+// its device and inode (on Windows its volume and file index), size, modification time and
+// change time. The change time is the system's own: an edit that puts the modification time
+// back (touch -d) still moves it.
 struct FileStamp {
   bool exists = false;
   std::uint64_t device = 0, inode = 0, size = 0;
-  std::int64_t modifiedNs = 0;
+  std::int64_t modifiedNs = 0, changedNs = 0;
   bool operator==(const FileStamp&) const = default;
 };
 

@@ -38,6 +38,11 @@ FileStamp StampOfHandle(HANDLE h) {
   stamp.modifiedNs = static_cast<std::int64_t>(
       (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
       info.ftLastWriteTime.dwLowDateTime);
+  // The change time, which an edit that puts the modification time back still moves.
+  FILE_BASIC_INFO basic{};
+  if (GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) != 0) {
+    stamp.changedNs = basic.ChangeTime.QuadPart;
+  }
   return stamp;
 }
 

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "desktop/fake/fake_desktop.h"
 #include "score/hiscore.h"
 #include "score/settings.h"
@@ -109,6 +111,79 @@ TEST_F(IniLocationTest, FirstSavedScoreCopiesTheTableOverAndOnlyThenMakesTheFold
   EXPECT_EQ(RegisterHiScore("75", "", RANK_HIGHER_FIRST), 2);
   EXPECT_EQ(GetHiScores()[1], "75,,2024/05/06 07:08:09");
   EXPECT_EQ(Bytes(Program() / "taskmole.ini"), full);
+}
+
+TEST_F(IniLocationTest, ThePlayersOwnTableStaysTheTableWhenTheProgramsFolderMayBeWrittenAgain) {
+  // Saved while the program's folder was read-only (remounted, say), then writable again: the
+  // scores saved meanwhile stay in the table, and the next one ranks below them.
+  const std::string data = (root_.Path() / "data").string();
+  const struct {
+    const char* what;
+    std::optional<std::string> xdg;
+    fs::path own;
+  } cases[] = {
+      {"in XDG_DATA_HOME", data, root_.Path() / "data" / "taskmole" / "taskmole.ini"},
+      {"in HOME", std::nullopt, Home() / ".local" / "share" / "taskmole" / "taskmole.ini"},
+  };
+  for (const auto& c : cases) {
+    fake_.SetEnvironment("HOME", Home().string());
+    fake_.SetEnvironment("XDG_DATA_HOME", c.xdg);
+    fs::permissions(Program(), fs::perms(0555));
+    EXPECT_EQ(RegisterHiScore("100", "", RANK_HIGHER_FIRST), 1) << c.what;
+    fs::permissions(Program(), fs::perms(0755));
+
+    const IniLocation at = FindIni(fake_);
+    EXPECT_EQ(at.read, c.own) << c.what;
+    EXPECT_EQ(at.write, c.own) << c.what;
+    EXPECT_EQ(GetHiScore(1), "100,,2024/05/06 07:08:09") << c.what;
+    EXPECT_EQ(RegisterHiScore("90", "", RANK_HIGHER_FIRST), 2) << c.what;
+    EXPECT_EQ(GetHiScore(2), "90,,2024/05/06 07:08:09") << c.what;
+    EXPECT_EQ(GetHiScore(3), "80,,2020/01/01 00:00:00") << c.what;
+    EXPECT_EQ(Bytes(Program() / "taskmole.ini"), kBeside) << c.what;
+    fs::remove_all(c.own.parent_path());
+  }
+}
+
+TEST_F(IniLocationTest, FolderLinkOfAnotherUserOnTheWayIsNotFollowed) {
+  // Another user's folder, and their link towards it where the player's folder would be.
+  TempFolder theirs;
+  const fs::path data = root_.Path() / "data";
+  const fs::path viaOwnLink = root_.Path() / "own-link";
+  fs::create_directories(data);
+  fs::create_directories(Home() / ".local");
+  fs::create_symlink(data, viaOwnLink);  // the player's own link, which is followed
+  const struct {
+    const char* what;
+    std::optional<std::string> xdg;
+    fs::path link;  // made another user's
+    fs::path own;   // where the table goes once the link is the player's again
+  } cases[] = {
+      {"XDG_DATA_HOME/taskmole", data.string(), data / "taskmole",
+       data / "taskmole" / "taskmole.ini"},
+      {"behind the player's own link", viaOwnLink.string(), data / "taskmole",
+       viaOwnLink / "taskmole" / "taskmole.ini"},
+      {"~/.local/share", std::nullopt, Home() / ".local" / "share",
+       Home() / ".local" / "share" / "taskmole" / "taskmole.ini"},
+  };
+  fs::permissions(Program(), fs::perms(0555));
+  fake_.SetEnvironment("HOME", Home().string());
+  for (const auto& c : cases) {
+    fake_.SetEnvironment("XDG_DATA_HOME", c.xdg);
+    fs::create_directory_symlink(theirs.Path(), c.link);
+    if (::lchown(c.link.c_str(), 4242, 4242) != 0) GTEST_SKIP() << "no lchown here";
+    const IniLocation at = FindIni(fake_);
+    EXPECT_EQ(at.write, fs::path()) << c.what;
+    EXPECT_STREQ(at.why, "a folder link of another user's on the way to the player's folder")
+        << c.what;
+    EXPECT_EQ(RegisterHiScore("100", "", RANK_HIGHER_FIRST), 0) << c.what;
+    EXPECT_TRUE(fs::is_empty(theirs.Path())) << c.what;
+    EXPECT_EQ(GetHiScore(1), "80,,2020/01/01 00:00:00") << c.what;
+
+    // The player's own link is followed.
+    ASSERT_EQ(::lchown(c.link.c_str(), ::geteuid(), ::getegid()), 0);
+    EXPECT_EQ(FindIni(fake_).write, c.own) << c.what;
+    fs::remove(c.link);
+  }
 }
 
 TEST_F(IniLocationTest, NowhereToSaveAnnouncesNoRankAndMakesNothing) {

@@ -96,5 +96,21 @@ TEST_F(IniLocationWin32Test, ARankIsAnnouncedForTheScoreSavedInAppData) {
   EXPECT_EQ(GetHiScore(1), "100,,2024/05/06 07:08:09");
 }
 
+TEST_F(IniLocationWin32Test, TheTableInAppDataStaysTheTableWhenTheFolderTakesFilesAgain) {
+  // Saved in %APPDATA% while the program's folder took no file; then the program runs from a
+  // folder that does (moved out of Program Files, its rights given): the scores saved in
+  // %APPDATA% are still the table, and the next one ranks below them.
+  fake_.SetAppFolder(Closed().string());
+  fake_.SetEnvironment("APPDATA", AppData().string());
+  ASSERT_EQ(RegisterHiScore("100", "", RANK_HIGHER_FIRST), 1);
+  fake_.SetAppFolder(Program().string());
+  const IniLocation at = FindIni(fake_);
+  EXPECT_EQ(at.read, AppData() / "taskmole" / "taskmole.ini");
+  EXPECT_EQ(at.write, AppData() / "taskmole" / "taskmole.ini");
+  EXPECT_EQ(GetHiScore(1), "100,,2024/05/06 07:08:09");
+  EXPECT_EQ(RegisterHiScore("90", "", RANK_HIGHER_FIRST), 2);
+  EXPECT_EQ(ReadFileBytes(Program() / "taskmole.ini").bytes, kBeside);
+}
+
 }  // namespace
 }  // namespace score

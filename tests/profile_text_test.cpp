@@ -4,7 +4,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "tests/wide_text.h"
 
 namespace score {
 namespace {
@@ -119,29 +122,77 @@ TEST(ProfileWrite, UsesTheGivenNewline) {
   EXPECT_EQ(ProfileWrite("[Data]\n", "Data", "L", "w", "\r"), "[Data]\nL=w\r");
 }
 
-TEST(IsUtf16, ByItsMarkOrItsNuls) {
+using testing_support::KanaTable;
+using testing_support::Wide;
+
+// Mostly kanji, whose pairs have no one high byte: only the INI's structure tells.
+std::u32string KanjiTable() {
+  std::u32string names;
+  for (int i = 0; i < 30; ++i)
+    names += U"山田太郎鈴木花子";
+  return U"[Data]\r\nHISCORE1=100," + names + U",2026/01/02 03:04:05\r\nHISCORE2=80," + names +
+         U",2026/01/02 03:04:06\r\n";
+}
+// No structure at all, only kana: the pairs' shape tells.
+constexpr std::u32string_view kKanaOnly =
+    U"もぐらたたきのきろくをここにかきます。みんなでたのしくあそびましょう。";
+
+TEST(IsWideText, ByItsMarkItsNulsItsStructureOrItsUnits) {
+  const std::string shiftJisNames =  // 山田太郎 and やまだ in Shift-JIS
+      "[Data]\r\nHISCORE1=100,\x8E\x52\x93\x63\x91\xBE\x98\x59,2026/01/02 03:04:05\r\n"
+      "HISCORE2=80,\x82\xE2\x82\xDC\x82\xBE\x82\xE2\x82\xDC\x82\xBE\x82\xE2\x82\xDC\x82\xBE,"
+      "2026/01/02 03:04:06\r\n";
+  const std::string utf8Names =
+      "[Data]\nHISCORE1=100,山田太郎,2026/01/02 03:04:05\nHISCORE2=80,やまだはなこ,2026/01/02 "
+      "03:04:06\n";
+  // Long kana names in Shift-JIS, their lead bytes at every other byte for 200 bytes.
+  std::string shiftJisLongName = "[Data]\nHISCORE1=100,";
+  for (int i = 0; i < 100; ++i)
+    shiftJisLongName += "\x82\xA0";
+  shiftJisLongName += ",2026/01/02 03:04:05\n";
   const struct {
     const char* what;
     std::string file;
-    bool utf16;
+    bool wide;
   } cases[] = {
       {"little-endian mark", "\xFF\xFE[\0D\0]\0"s, true},
       {"big-endian mark", "\xFE\xFF\0[\0D\0]"s, true},
+      {"UTF-32 big-endian mark", "\0\0\xFE\xFF\0\0\0["s, true},
       {"little-endian, no mark", "[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v\0"s, true},
       {"big-endian, no mark", "\0[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v"s, true},
       {"cut in the middle of a pair", "[\0D\0a\0t\0a\0]\0\n"s, true},
       {"Japanese among the ASCII", "[\0\xC7\x30\xFC\x30\xBF\x30]\0\n\0K\0=\0"s, true},
+      {"kana names, little-endian", Wide(KanaTable(), 2, true), true},
+      {"kana names, big-endian", Wide(KanaTable(), 2, false), true},
+      {"kanji names, little-endian", Wide(KanjiTable(), 2, true), true},
+      {"kanji names, big-endian", Wide(KanjiTable(), 2, false), true},
+      {"only kana, little-endian", Wide(kKanaOnly, 2, true), true},
+      {"only kana, big-endian", Wide(kKanaOnly, 2, false), true},
+      {"UTF-32 kana names, little-endian", Wide(KanaTable(), 4, true), true},
+      {"UTF-32 kana names, big-endian", Wide(KanaTable(), 4, false), true},
+      {"UTF-32 only kana, little-endian", Wide(kKanaOnly, 4, true), true},
+      {"UTF-32 only kana, big-endian", Wide(kKanaOnly, 4, false), true},
+      {"UTF-16 beyond the first page", Wide(U"[Data]\r\nK=𠮷野家\r\n", 2, true), true},
       {"ANSI text", "[Data]\r\nHISCORE1=96,,2024/05/06 07:08:09\r\n", false},
       {"Shift-JIS text", "[Data]\nK=\x83\x82\x83\x4F\x83\x89\n", false},
+      {"Shift-JIS names", shiftJisNames, false},
+      {"Shift-JIS names, a stray NUL", shiftJisNames + "\0"s + shiftJisNames, false},
+      {"Shift-JIS, a long kana name", shiftJisLongName, false},
+      {"UTF-8 names", utf8Names, false},
+      {"UTF-8 names, a stray NUL by a bracket", utf8Names + "\0[Data]\n"s, false},
+      {"UTF-8 names, NULs by the marks", "[\0Data]\n\0K=\0v,\0w\n"s + utf8Names, false},
       {"a stray NUL in ANSI text", "[Data]\nK=v\0w\nL=x\n"s, false},
       {"three NULs in a short text", "[\0D\0]\0\n"s, false},
       {"four NULs", "[\0D\0a\0]\0"s, true},
       {"NULs throughout", std::string(64, '\0'), false},
+      {"a table, then a block of NULs", utf8Names + std::string(4096, '\0'), false},
+      {"a block of NULs, then a table", std::string(512, '\0') + utf8Names, false},
+      {"zeros, the digit", std::string(64, '0'), false},
       {"empty", "", false},
       {"one byte", "[", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsUtf16(c.file), c.utf16) << c.what;
+    EXPECT_EQ(IsWideText(c.file), c.wide) << c.what;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "score/settings_file.h"
 #include "tests/game_fixture.h"
+#include "tests/wide_text.h"
 
 #ifdef __linux__
 #include <sys/mount.h>
@@ -36,6 +37,8 @@ enum class Refusal {
   OverTheLimit,
   Utf16File,
   Utf16WithoutMark,
+  Utf16KanaWithoutMark,
+  Utf32WithoutMark,
   LinkOfAnotherUser,
   LinkToAPipe,
   LinkToAFolder,
@@ -54,6 +57,8 @@ constexpr RefusalName kRefusals[] = {
     {Refusal::OverTheLimit, "OverTheLimit"},
     {Refusal::Utf16File, "Utf16File"},
     {Refusal::Utf16WithoutMark, "Utf16WithoutMark"},
+    {Refusal::Utf16KanaWithoutMark, "Utf16KanaWithoutMark"},
+    {Refusal::Utf32WithoutMark, "Utf32WithoutMark"},
     {Refusal::LinkOfAnotherUser, "LinkOfAnotherUser"},
     {Refusal::LinkToAPipe, "LinkToAPipe"},
     {Refusal::LinkToAFolder, "LinkToAFolder"},
@@ -148,6 +153,13 @@ TEST_P(RefusedWrite, GamePlaysOnAnnouncesNoRankAndLeavesTheFileAlone) {
       break;
     case Refusal::Utf16WithoutMark:
       WriteIni("[\0D\0a\0t\0a\0]\0\r\0\n\0H\0I\0S\0C\0O\0R\0E\0001\0=\0009\0009\0\r\0\n\0"s);
+      break;
+    case Refusal::Utf16KanaWithoutMark:
+      // Too few NULs to tell by them: kana hold none.
+      WriteIni(testing_support::Wide(testing_support::KanaTable(), 2, true));
+      break;
+    case Refusal::Utf32WithoutMark:
+      WriteIni(testing_support::Wide(testing_support::KanaTable(), 4, false));
       break;
     case Refusal::LinkOfAnotherUser:
     case Refusal::LinkToAPipe:

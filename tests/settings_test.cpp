@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,10 +22,14 @@
 #include "score/ini_location.h"
 #include "score/settings_file.h"
 #include "tests/score_support.h"
+#include "tests/wide_text.h"
 
 #ifndef _WIN32
+#include <grp.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -164,13 +171,46 @@ TEST_F(SettingsTest, FileThatAWriteWouldPushPastTheReadLimitIsRefused) {
   EXPECT_EQ(ReadIni("Data", "K"), "w");
 }
 
-TEST_F(SettingsTest, Utf16FileIsNeitherReadNorRewritten) {
+TEST_F(SettingsTest, WideTextFileIsNeitherReadNorRewritten) {
   using namespace std::string_literals;
-  const std::string utf16 = "\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v\0"s;
-  Put(Ini(), utf16);
-  EXPECT_EQ(ReadIni("Data", "K"), "");
-  EXPECT_FALSE(WriteIni("Data", "K", "w"));
-  EXPECT_EQ(Get(Ini()), utf16);
+  using testing_support::KanaTable;
+  using testing_support::Wide;
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"UTF-16 with its mark", "\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0K\0=\0v\0"s},
+      {"UTF-16 of kana, no mark", Wide(KanaTable(), 2, true)},
+      {"UTF-16 of kana, big-endian, no mark", Wide(KanaTable(), 2, false)},
+      {"UTF-32 of kana, no mark", Wide(KanaTable(), 4, true)},
+  };
+  for (const auto& c : cases) {
+    Put(Ini(), c.file);
+    EXPECT_EQ(ReadIni("Data", "HISCORE1"), "") << c.what;
+    const SaveResult saved =
+        UpdateIni([](IniText& ini) { ini.Write("Data", "HISCORE1", "90,,2026/01/03 00:00:00"); });
+    EXPECT_FALSE(saved) << c.what;
+    EXPECT_STREQ(saved.why, "the file is UTF-16 or UTF-32 text, which this program cannot edit")
+        << c.what;
+    EXPECT_EQ(Get(Ini()), c.file) << c.what;
+  }
+}
+
+TEST_F(SettingsTest, ChangeThatWouldLeaveAFileReadAsWideTextIsRefused) {
+  // A damaged 8-bit file: NULs after a later line's characters, one byte off the pairs. A line
+  // of odd length put in before them brings them into step, as UTF-16 units of "[", "=", ","
+  // and a line break: the file saved would never be read as a table again.
+  using namespace std::string_literals;
+  std::string damaged = ";";
+  damaged.append(100, 'x').append("\n[Data]\nA=1\n[\0=\0,\0\n\0"s);
+  Put(Ini(), damaged);
+  ASSERT_EQ(ReadIni("Data", "A"), "1");
+  const SaveResult odd = UpdateIni([](IniText& ini) { ini.Write("Data", "K", "vv"); });
+  EXPECT_FALSE(odd);
+  EXPECT_STREQ(odd.why, "the change would leave a file read as UTF-16 text");
+  EXPECT_EQ(Get(Ini()), damaged);
+  EXPECT_TRUE(WriteIni("Data", "K", "v"));  // of even length, the NULs stay out of step
+  EXPECT_EQ(ReadIni("Data", "K"), "v");
 }
 
 TEST_F(SettingsTest, ChangeMadeWithoutTheLockBetweenReadAndRenameIsKept) {
@@ -319,6 +359,76 @@ TEST_F(SettingsTest, NothingIsMadeBesideALinkToSomethingThatIsNoFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.Path()), fs::directory_iterator()), 1);
 }
 
+// The lock file's name taken by something that cannot be locked: refused at once, and the
+// trace says what is there rather than that another copy kept the lock.
+TEST_F(SettingsTest, LockFileThatCannotBeOpenedIsNamedForWhatItIs) {
+  const fs::path lock = Ini().string() + ".lock";
+  TempFolder elsewhere;
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* why;
+  } cases[] = {
+      {"a folder", [&] { fs::create_directory(lock); }, "the lock file is a folder"},
+      {"a socket",
+       [&] {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un at{};
+         at.sun_family = AF_UNIX;
+         ASSERT_LT(lock.string().size(), sizeof at.sun_path);
+         lock.string().copy(at.sun_path, sizeof at.sun_path - 1);
+         ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+         ::close(fd);
+       },
+       "the lock file is no regular file (a socket, a pipe or a device)"},
+      {"a link of the player's to a file",
+       [&] {
+         Put(elsewhere.Path() / "lock", "");
+         fs::create_symlink(elsewhere.Path() / "lock", lock);
+       },
+       "the lock file is a link, which is never followed"},
+  };
+  for (const auto& c : cases) {
+    Put(Ini(), "[Data]\nK=old\n");
+    c.plant();
+    const auto start = std::chrono::steady_clock::now();
+    const SaveResult saved = UpdateIni([](IniText& ini) { ini.Write("Data", "K", "new"); });
+    EXPECT_FALSE(saved) << c.what;
+    EXPECT_STREQ(saved.why, c.why) << c.what;
+    // Not after the wait for a copy that holds the lock: there is none.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLockWaitMs))
+        << c.what;
+    EXPECT_EQ(Get(Ini()), "[Data]\nK=old\n") << c.what;
+    fs::remove_all(lock);
+  }
+}
+
+// Another user's lock file of mode 000 in a shared folder, met by a player who is not root
+// (root may open it, and does).
+TEST_F(SettingsTest, LockFileOfAnotherUserOfMode000IsNamedSo) {
+  const fs::path lock = Ini().string() + ".lock";
+  Put(Ini(), "[Data]\nK=old\n");
+  std::ofstream(lock).close();
+  fs::permissions(lock, fs::perms::none);
+  fs::permissions(folder_.Path(), fs::perms::all);
+  fs::permissions(Ini(), fs::perms(0666));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(lock.c_str(), 4242, 4242), 0);
+  }
+  EXPECT_EXIT(
+      {
+        // As a player of no privileges.
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+          std::_Exit(2);
+        const SaveResult saved = UpdateIni([](IniText& ini) { ini.Write("Data", "K", "new"); });
+        std::fprintf(stderr, "%s\n", saved.why);
+        std::_Exit(saved ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "the lock file may be neither read nor written by this user");
+  EXPECT_EQ(Get(Ini()), "[Data]\nK=old\n");
+}
+
 TEST_F(SettingsTest, LoopOfLinksIsRefused) {
   fs::create_symlink("taskmole.ini", Ini());
   EXPECT_EQ(ReadIni("Data", "K"), "");
@@ -337,6 +447,17 @@ TEST_F(SettingsTest, ReadOnlyFileKeepsItsValue) {
 #endif
 
 // --- the atomic replacement underneath ---
+
+// The system stamps files from a coarse clock: until it ticks, a change made now bears the
+// times `p` already has. Waits for the tick, seen on a file of its own beside `p`.
+void WaitForTheFileClockToPass(const fs::path& p) {
+  const auto before = fs::last_write_time(p);
+  const fs::path probe = p.string() + ".clock";
+  do {
+    std::ofstream(probe, std::ios::binary) << "tick";
+  } while (fs::last_write_time(probe) <= before);
+  fs::remove(probe);
+}
 
 class AtomicFileTest : public ::testing::Test {
  protected:
@@ -402,6 +523,15 @@ TEST_F(AtomicFileTest, ReplacesOnlyTheFileThatWasRead) {
          // The same size: only the time tells, so make sure it moves on a coarse clock.
          const auto t = fs::last_write_time(File());
          fs::last_write_time(File(), t + std::chrono::seconds(2));
+       }},
+      {"edited in place, same size, its modification time put back (touch -d)",
+       [&] {
+         const auto t = fs::last_write_time(File());
+         WaitForTheFileClockToPass(File());
+         std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
+         f << "odd";
+         f.close();
+         fs::last_write_time(File(), t);
        }},
       {"removed", [&] { fs::remove(File()); }},
   };

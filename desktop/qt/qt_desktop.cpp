@@ -1,5 +1,6 @@
 #include "desktop/qt/qt_desktop.h"
 
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -372,9 +373,21 @@ AppInfo QtDesktop::App() {
     namespace fs = std::filesystem;
     constexpr std::string_view kGone = " (deleted)";
     std::error_code ec;
-    std::string path = fs::read_symlink("/proc/self/exe", ec).string();
-    if (path.ends_with(kGone)) path.resize(path.size() - kGone.size());
-    const fs::path exe = path;
+    // The path that was executed, its links followed as the kernel followed them. Not
+    // /proc/self/exe alone: started through the dynamic loader (ld-linux-x86-64.so.2 ./taskmole)
+    // that names the loader, whose name would then name the settings file; the loader hands the
+    // program's own path on in AT_EXECFN.
+    fs::path exe;
+    if (const auto* given = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+        given != nullptr && *given != '\0') {
+      exe = fs::canonical(given, ec);
+      if (ec) exe.clear();
+    }
+    if (exe.empty()) {
+      std::string path = fs::read_symlink("/proc/self/exe", ec).string();
+      if (path.ends_with(kGone)) path.resize(path.size() - kGone.size());
+      exe = path;
+    }
     AppInfo info;
     info.exeName = exe.empty() ? "taskmole" : exe.stem().string();
     info.folder = exe.parent_path().string();

@@ -67,13 +67,15 @@ GameProcess::~GameProcess() {
 }
 
 void GameProcess::Start() {
-  std::vector<std::string> argv = Words(std::getenv("TASKMOLE_LAUNCHER"));
+  std::vector<std::string> argv = launcher_.value_or(Words(std::getenv("TASKMOLE_LAUNCHER")));
   argv.push_back(program_);
   const std::string trace = folder_ + "/trace.txt";
+  const std::string dataHome = DataHome();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     setenv("TASKMOLE_TRACE", trace.c_str(), 1);
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     for (const auto& [name, value] : environment_) {
       if (value) {
         setenv(name.c_str(), value->c_str(), 1);
@@ -117,6 +119,10 @@ std::optional<int> GameProcess::WaitForExit(int maxMs) {
 
 std::string GameProcess::IniPath() const {
   return (fs::path(program_).replace_extension(".ini")).string();
+}
+
+std::string GameProcess::DataHome() const {
+  return folder_ + "/data";
 }
 
 std::optional<std::string> GameProcess::Ini() const {

@@ -24,6 +24,12 @@ class GameProcess {
   void SetEnvironment(const std::string& name, std::optional<std::string> value) {
     environment_.emplace_back(name, std::move(value));
   }
+  // Before Start: the program that starts the game instead of TASKMOLE_LAUNCHER's (the dynamic
+  // loader, say), with its arguments.
+  void SetLauncher(std::vector<std::string> words) { launcher_ = std::move(words); }
+  // The data folder the game is given (XDG_DATA_HOME), inside Folder(): empty, so that a table
+  // of the player's own that some other run left in the real one is not the test's table.
+  std::string DataHome() const;
   void Start();
   bool Running();
   // Waits for the process to end; its exit status, or nullopt if it still runs after maxMs.
@@ -45,6 +51,7 @@ class GameProcess {
   std::optional<int> exitStatus_;
   bool captureErrors_ = false;
   std::vector<std::pair<std::string, std::optional<std::string>>> environment_;
+  std::optional<std::vector<std::string>> launcher_;
 };
 
 }  // namespace e2e

@@ -137,5 +137,41 @@ TEST_F(Scores, ProgramFileReplacedDuringPlayKeepsItsTable) {
     EXPECT_EQ(entry.path().string().find("deleted"), std::string::npos) << entry.path();
 }
 
+TEST_F(Scores, StartedThroughTheDynamicLoaderKeepsTheTableOfItsOwnName) {
+  // `/lib64/ld-linux-x86-64.so.2 ./taskmole`: the process's executable is then the loader, and
+  // its name must not name the table.
+  if (std::getenv("TASKMOLE_LAUNCHER") != nullptr) GTEST_SKIP() << "the Linux build's own start";
+  namespace fs = std::filesystem;
+  const fs::path loader = "/lib64/ld-linux-x86-64.so.2";
+  if (!fs::exists(loader)) GTEST_SKIP() << "no " << loader;
+  const fs::path strayName = "ld-linux-x86-64.so.ini";
+  game_.WriteIni(kTable);
+  game_.SetLauncher({loader.string()});
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
+  ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
+  ASSERT_TRUE(KeyUntilMenus(XK_Right, 2)) << "no submenu";
+  EXPECT_TRUE(WaitForTrace(kSubmenu, 3000)) << TraceAfter("submenu\t", 0);
+  ASSERT_NO_FATAL_FAILURE(CloseMenus());
+
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+  ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000));
+  const Round round = PlayRound(25);
+  ASSERT_GT(round.hitsSeen, 4) << "a round that scores nothing registers nothing";
+  const int points = round.hitsSeen * 4;
+  const std::string rank = points > 80 ? "1" : "2";
+  ASSERT_TRUE(WaitForTrace("box\ttaskmole\t" + rank +
+                               "位にランクされました！！！\\n\\n今回の得点は " +
+                               std::to_string(points) + " 点でした。",
+                           15000))
+      << ::testing::PrintToString(game_.Trace());
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+  EXPECT_NE(game_.Ini().value_or("").find("=" + std::to_string(points) + ",,"), std::string::npos)
+      << game_.Ini().value_or("<none>");
+  EXPECT_EQ(EscUntilExit(Scaled(3000)), 0);
+  EXPECT_FALSE(fs::exists(fs::path(game_.Folder()) / strayName));
+  EXPECT_FALSE(fs::exists(fs::canonical(loader).parent_path() / strayName));
+}
+
 }  // namespace
 }  // namespace e2e
