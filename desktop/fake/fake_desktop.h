@@ -18,6 +18,8 @@ namespace desktop::fake {
 // What End turns into on this desktop; the test catches it.
 struct ProgramEnded {
   std::uint32_t atMs = 0;
+  int status = 0;   // 1 after a failure
+  std::string why;  // the failure's line
 };
 // The script ran past its time limit, or the program spun without letting time pass.
 struct ScriptExhausted : std::runtime_error {
@@ -246,6 +248,7 @@ class FakeDesktop final : public Platform {
     return fromAnsi_ ? fromAnsi_(ansi) : std::string(ansi);
   }
   [[noreturn]] void EndProcess() override;
+  [[noreturn]] void EndProcessFailed(std::string_view why) override;
 
  private:
   struct KeyEvent {

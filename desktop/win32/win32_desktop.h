@@ -51,6 +51,7 @@ class Win32Desktop final : public Platform, public WindowHost {
   std::string ToAnsi(std::string_view utf8) override;
   std::string FromAnsi(std::string_view ansi) override;
   [[noreturn]] void EndProcess() override;
+  [[noreturn]] void EndProcessFailed(std::string_view why) override;
 
   // For the windows.
   bool ButtonClicked(HWND button) override;
