@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -19,6 +20,10 @@ class GameProcess {
   // Before Start: the program's standard error goes to a file, for Errors() to read; what it
   // wrote is still shown in the test's log when the process is gone.
   void CaptureErrors() { captureErrors_ = true; }
+  // Before Start: a variable of the program's environment.
+  void SetEnvironment(std::string name, std::string value) {
+    environment_.emplace_back(std::move(name), std::move(value));
+  }
   void Start();
   bool Running();
   // Waits for the process to end; its exit status, or nullopt if it still runs after maxMs.
@@ -39,6 +44,7 @@ class GameProcess {
   pid_t pid_ = -1;
   std::optional<int> exitStatus_;
   bool captureErrors_ = false;
+  std::vector<std::pair<std::string, std::string>> environment_;
 };
 
 }  // namespace e2e
