@@ -74,14 +74,14 @@ void GameProcess::Start() {
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     setenv("TASKMOLE_TRACE", trace.c_str(), 1);
-    for (const auto& [name, value] : environment_)
-      setenv(name.c_str(), value.c_str(), 1);
     if (chdir(folder_.c_str()) != 0) _exit(126);
     if (captureErrors_) {
       const int fd = open("errors.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
       if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
       close(fd);
     }
+    for (const auto& [name, value] : environment_)
+      setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> args;
     for (auto& a : argv)
       args.push_back(a.data());

@@ -161,33 +161,6 @@ TEST_F(Scores, RoundEndedWhileAnotherCopyHoldsTheLockSaysItsScoreWasNotKept) {
   EXPECT_EQ(game_.Ini(), kTable);
 }
 
-TEST_F(Scores, ProgramFileReplacedDuringPlayKeepsItsTable) {
-  // What a package upgrade does: a new file renamed over the program while it runs. The table
-  // is still the one beside the program's name as installed.
-  if (std::getenv("TASKMOLE_LAUNCHER") != nullptr) GTEST_SKIP() << "the Linux build's own path";
-  game_.WriteIni(kTable);
-  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
-  namespace fs = std::filesystem;
-  fs::path program;
-  for (const auto& entry : fs::directory_iterator(game_.Folder())) {
-    if (entry.is_regular_file() &&
-        (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none)
-      program = entry.path();
-  }
-  ASSERT_FALSE(program.empty());
-  const fs::path upgrade = program.string() + ".upgrade";
-  fs::copy_file(program, upgrade);
-  fs::rename(upgrade, program);
-  ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
-  ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
-  ASSERT_TRUE(KeyUntilMenus(XK_Right, 2)) << "no submenu";
-  EXPECT_TRUE(WaitForTrace(kSubmenu, 3000)) << TraceAfter("submenu\t", 0);
-  ASSERT_NO_FATAL_FAILURE(CloseMenus());
-  EXPECT_EQ(EscUntilExit(Scaled(3000)), 0);
-  for (const auto& entry : fs::directory_iterator(game_.Folder()))
-    EXPECT_EQ(entry.path().string().find("deleted"), std::string::npos) << entry.path();
-}
-
 TEST_F(Scores, ALinkOfAnotherUsersToAPrivateFileIsNeitherReadNorReplaced) {
   // The game in a folder every user may write, and in it another user's link towards a private
   // file of the player's that looks like a table: neither build reads it, shows it or replaces it
@@ -254,6 +227,33 @@ TEST_F(Scores, ARecordThatMovesDownKeepsItsBytesAndTheTableItsMode) {
   const mode_t mode = ModeOf(ini);
   EXPECT_EQ(mode & 0600, 0600u) << std::oct << mode;
   EXPECT_EQ(mode & 0117, 0u) << std::oct << mode;
+}
+
+TEST_F(Scores, ProgramFileReplacedDuringPlayKeepsItsTable) {
+  // What a package upgrade does: a new file renamed over the program while it runs. The table
+  // is still the one beside the program's name as installed.
+  if (std::getenv("TASKMOLE_LAUNCHER") != nullptr) GTEST_SKIP() << "the Linux build's own path";
+  game_.WriteIni(kTable);
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  namespace fs = std::filesystem;
+  fs::path program;
+  for (const auto& entry : fs::directory_iterator(game_.Folder())) {
+    if (entry.is_regular_file() &&
+        (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none)
+      program = entry.path();
+  }
+  ASSERT_FALSE(program.empty());
+  const fs::path upgrade = program.string() + ".upgrade";
+  fs::copy_file(program, upgrade);
+  fs::rename(upgrade, program);
+  ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
+  ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
+  ASSERT_TRUE(KeyUntilMenus(XK_Right, 2)) << "no submenu";
+  EXPECT_TRUE(WaitForTrace(kSubmenu, 3000)) << TraceAfter("submenu\t", 0);
+  ASSERT_NO_FATAL_FAILURE(CloseMenus());
+  EXPECT_EQ(EscUntilExit(Scaled(3000)), 0);
+  for (const auto& entry : fs::directory_iterator(game_.Folder()))
+    EXPECT_EQ(entry.path().string().find("deleted"), std::string::npos) << entry.path();
 }
 
 }  // namespace
