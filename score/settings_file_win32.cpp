@@ -234,9 +234,8 @@ Replaced ReplaceOnDisk(const fs::path& p, const fs::path& folder, const fs::path
   const auto attrs = Attributes(p, failed);
   if (failed) return Replaced::Refused;
   if (seen && StampAt(p) != *seen) return Replaced::ChangedMeanwhile;
-  // Only a plain file is replaced: not a folder, not a link or junction (its target is the one
-  // to replace), and not one marked read-only (MoveFileEx would refuse it too, but say so before
-  // writing).
+  // Only a plain file is replaced: not a folder, not a link of any kind (none is followed), and
+  // not one marked read-only (MoveFileEx would refuse it too, but say so before writing).
   if (attrs && ((*attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
                            FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0 ||
                 !IsNoLink(p))) {
