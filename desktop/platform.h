@@ -150,6 +150,9 @@ class Platform {
 
   // End the process at once: no handler, no destructor runs.
   [[noreturn]] virtual void EndProcess() = 0;
+  // The same after a failure: exit status 1, and `why` in one line on standard error where the
+  // process has one (a terminal, a log), so that whoever started it learns it failed.
+  [[noreturn]] virtual void EndProcessFailed(std::string_view why) = 0;
 };
 
 // The front end in use; set once by the program's entry point (or a test).

@@ -187,4 +187,9 @@ void ScaledDesktop::EndProcess() {
   std::_Exit(0);  // not reached: a front end's end does not return
 }
 
+void ScaledDesktop::EndProcessFailed(std::string_view why) {
+  device_.EndProcessFailed(why);
+  std::_Exit(1);  // not reached
+}
+
 }  // namespace desktop

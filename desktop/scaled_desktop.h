@@ -102,6 +102,7 @@ class ScaledDesktop final : public Platform {
   std::string ToAnsi(std::string_view utf8) override { return device_.ToAnsi(utf8); }
   std::string FromAnsi(std::string_view ansi) override { return device_.FromAnsi(ansi); }
   [[noreturn]] void EndProcess() override;
+  [[noreturn]] void EndProcessFailed(std::string_view why) override;
 
  private:
   class Events;

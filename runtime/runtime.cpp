@@ -52,6 +52,10 @@ void End() {
   Sys().EndProcess();
   std::_Exit(0);  // not reached: a front end's end does not return
 }
+void EndFailed(std::string_view why) {
+  Sys().EndProcessFailed(why);
+  std::_Exit(1);  // not reached
+}
 
 float ScreenWidthTwips() {
   ScreenInfo s = Sys().Screen();

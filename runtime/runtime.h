@@ -19,6 +19,8 @@ void MsgBox(std::string_view text);
 int PopupMenu(WindowId owner, MenuItem& root,
               const std::function<void(MenuItem& submenu)>& aboutToOpen);
 [[noreturn]] void End();
+// Ends the program after a failure: exit status 1, and `why` on standard error.
+[[noreturn]] void EndFailed(std::string_view why);
 
 float ScreenWidthTwips();
 float TwipsPerPixelX();

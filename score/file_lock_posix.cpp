@@ -1,5 +1,9 @@
-// The lock of score/file_lock.h with flock: it belongs to the open file, so two locks in one
-// process exclude each other as two processes do, and it goes when the holder dies.
+// The lock of score/file_lock.h with flock and a record lock on the lock file's first byte, the
+// byte the Windows build locks with LockFileEx: Wine's server takes a POSIX record lock for that,
+// which flock never meets, so both builds in one folder exclude each other only by the record
+// lock. Both belong to the open file (the record lock is an open file description's, not the
+// process's), so two locks in one process exclude each other as two processes do, and both go
+// when the holder dies.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <time.h>
@@ -21,12 +25,40 @@ std::intptr_t Open(const std::filesystem::path& lockFile, bool create) {
   return fd < 0 ? kNoHandle : fd;
 }
 
+namespace {
+
+// The record lock, shared where the file is open read-only (an exclusive one needs it open for
+// writing; a shared one still keeps Wine's exclusive lock out). Where the file system has no
+// record locks, flock is all there is, as Wine then takes none either.
+bool LockFirstByte(int fd) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == EBADF && range.l_type == F_WRLCK) {
+      range.l_type = F_RDLCK;
+      continue;
+    }
+    return errno == ENOLCK || errno == EINVAL || errno == ENOTSUP;
+  }
+}
+
+}  // namespace
+
 bool TryLock(std::intptr_t handle) {
+  const int fd = static_cast<int>(handle);
   int rc;
   do {
-    rc = ::flock(static_cast<int>(handle), LOCK_EX | LOCK_NB);
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  return rc == 0;
+  if (rc != 0) return false;
+  if (LockFirstByte(fd)) return true;
+  ::flock(fd, LOCK_UN);
+  return false;
 }
 
 void Close(std::intptr_t handle) {

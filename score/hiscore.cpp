@@ -47,7 +47,7 @@ int Place(IniText& ini, std::string_view score, std::string_view name, double ad
                        (mode == RANK_LOWER_FIRST && added < stored);
     if (beats) {
       for (int j = kRanks - 1; j >= rank; --j) {
-        ini.Write(kSection, Key(j + 1), ini.Read(kSection, Key(j)));
+        ini.Copy(kSection, Key(j), Key(j + 1));
       }
       ini.Write(kSection, Key(rank), Record(score, name));
       return rank;

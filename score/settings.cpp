@@ -39,6 +39,13 @@ std::string TrimSpaces(std::string s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
+// A value's bytes as the file holds them, cut as a read cuts them.
+std::string CutAsRead(std::string value) {
+  value.resize(std::min(value.size(), kMaxValueBytes));
+  value.resize(std::min(value.size(), value.find('\0')));
+  return TrimSpaces(std::move(value));
+}
+
 // A value as the file holds it, as a read gives it back.
 std::string FromStored(std::string value) {
   value.resize(std::min(value.size(), kMaxValueBytes));
@@ -114,6 +121,14 @@ std::string IniText::Read(std::string_view section, std::string_view key) const 
 void IniText::Write(std::string_view section, std::string_view key, std::string_view value) {
   desktop::Platform& sys = desktop::Sys();
   bytes_ = ProfileWrite(bytes_, sys.ToAnsi(section), sys.ToAnsi(key), sys.ToAnsi(value),
+                        NewlineOf(bytes_));
+}
+
+void IniText::Copy(std::string_view section, std::string_view from, std::string_view to) {
+  desktop::Platform& sys = desktop::Sys();
+  const std::string ansiSection = sys.ToAnsi(section);
+  const std::optional<std::string> value = ProfileRead(bytes_, ansiSection, sys.ToAnsi(from));
+  bytes_ = ProfileWrite(bytes_, ansiSection, sys.ToAnsi(to), value ? CutAsRead(*value) : "",
                         NewlineOf(bytes_));
 }
 

@@ -27,6 +27,11 @@ class IniText {
   explicit IniText(std::string bytes = {}) : bytes_(std::move(bytes)) {}
   std::string Read(std::string_view section, std::string_view key) const;
   void Write(std::string_view section, std::string_view key, std::string_view value);
+  // Writes the value of key `from` as key `to`, as a read gives it (at most 510 bytes, up to a
+  // NUL, without spaces at either end) but byte for byte: its text never passes through the
+  // code page, which may not hold it (a name the Linux build wrote in UTF-8, read in code page
+  // 932, would lose bytes on the way back).
+  void Copy(std::string_view section, std::string_view from, std::string_view to);
   const std::string& Bytes() const { return bytes_; }
 
  private:

@@ -1,10 +1,14 @@
-// The settings file of score/settings_file.h with Win32 calls: the system follows links, and
-// MoveFileEx puts the new file in the old one's place.
+// The settings file of score/settings_file.h with Win32 calls: no link is followed, and MoveFileEx
+// puts the new file in the old one's place, with the old one's access list.
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
 #include <windows.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
 
 #include "score/settings_file.h"
 #include "score/settings_file_platform.h"
@@ -63,6 +67,92 @@ FileStamp StampAt(const fs::path& p) {
   return stamp;
 }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The name the system gives an open file, its links resolved; empty when it will not say.
+std::wstring FinalName(HANDLE h) {
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()), 0);
+  if (n >= name.size()) {
+    name.resize(n + 1);
+    n = GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()), 0);
+  }
+  if (n == 0 || n >= name.size()) return {};
+  name.resize(n);
+  return name;
+}
+
+// Whether `h`, opened by the name `p`, is the file of that name in its folder and not one a link
+// there leads to. Wine shows a program a Unix link to a file as that file, attributes and all, and
+// opens what it points at whatever the flags say; only the final name tells. A link of the
+// folder's own is resolved alike on both sides.
+bool IsItself(HANDLE h, const fs::path& p) {
+  HANDLE folder = CreateFileW(FolderOf(p).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  std::wstring expected = FinalName(folder);
+  CloseHandle(folder);
+  const std::wstring actual = FinalName(h);
+  if (expected.empty() || actual.empty()) return false;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += p.filename().native();
+  return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), actual.c_str(),
+                              static_cast<int>(actual.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether what is at `p` is no link, as far as the system lets a program see: for a path with
+// nothing there, true.
+bool IsNoLink(const fs::path& p) {
+  HANDLE h = CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+  }
+  const bool itself = IsItself(h, p);
+  CloseHandle(h);
+  return itself;
+}
+
+// The access list of the file at `p` in a security descriptor, for a file that replaces it:
+// empty when there is none to be had (no file, a file system without them). The right to run it
+// is left out, which a settings file never needs and Wine would give as the Unix execute bits.
+std::vector<unsigned char> AccessListOf(const fs::path& p) {
+  using QuerySecurity =
+      LONG(WINAPI*)(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, ULONG, PULONG);
+  // ntdll's own, for the program needs no advapi32 otherwise.
+  const auto query = reinterpret_cast<QuerySecurity>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySecurityObject")));
+  if (query == nullptr) return {};
+  HANDLE h = CreateFileW(p.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::vector<unsigned char> sd(512);
+  ULONG needed = 0;
+  LONG status =
+      query(h, DACL_SECURITY_INFORMATION, sd.data(), static_cast<ULONG>(sd.size()), &needed);
+  if (status != 0 && needed > sd.size()) {
+    sd.resize(needed);
+    status = query(h, DACL_SECURITY_INFORMATION, sd.data(), static_cast<ULONG>(sd.size()), &needed);
+  }
+  CloseHandle(h);
+  if (status != 0 || sd.size() < sizeof(SECURITY_DESCRIPTOR_RELATIVE)) return {};
+  auto* head = reinterpret_cast<SECURITY_DESCRIPTOR_RELATIVE*>(sd.data());
+  if ((head->Control & SE_SELF_RELATIVE) == 0 || (head->Control & SE_DACL_PRESENT) == 0 ||
+      head->Dacl == 0 || head->Dacl + sizeof(ACL) > sd.size()) {
+    return {};
+  }
+  auto* acl = reinterpret_cast<ACL*>(sd.data() + head->Dacl);
+  std::size_t at = head->Dacl + sizeof(ACL);
+  for (WORD i = 0; i < acl->AceCount && at + sizeof(ACCESS_ALLOWED_ACE) <= sd.size(); ++i) {
+    auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(sd.data() + at);
+    if (ace->Header.AceSize == 0) return {};
+    if (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE) ace->Mask &= ~DWORD{FILE_EXECUTE};
+    at += ace->Header.AceSize;
+  }
+  return sd;
+}
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const unsigned chunk =
@@ -87,10 +177,19 @@ FileBytes ReadFileBytes(const fs::path& p) {
     return out;
   }
   out.status = FileBytes::Unreadable;
-  if ((*attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return out;
+  if ((*attrs &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return out;
+  }
   const int fd = _wopen(p.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return out;
-  out.stamp = StampOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  // The file opened, not one a link put there since leads to.
+  if (!IsItself(h, p)) {
+    _close(fd);
+    return out;
+  }
+  out.stamp = StampOfHandle(h);
   char buffer[4096];
   for (;;) {
     const int n = _read(fd, buffer, sizeof buffer);
@@ -112,21 +211,12 @@ std::optional<fs::path> FinalTarget(const fs::path& p) {
   bool failed = false;
   const auto attrs = Attributes(p, failed);
   if (failed) return std::nullopt;
-  if (!attrs || (*attrs & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return p;
-  // A symbolic link or junction: the system names the file it ends at.
-  HANDLE h = CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::wstring name(MAX_PATH, L'\0');
-  DWORD n = GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()), 0);
-  if (n >= name.size()) {
-    name.resize(n + 1);
-    n = GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()), 0);
-  }
-  CloseHandle(h);
-  if (n == 0 || n >= name.size()) return std::nullopt;
-  name.resize(n);
-  return fs::path(name);
+  if (!attrs) return p;
+  // This program makes no link, and cannot tell who made one: a link, junction or other reparse
+  // point, or a Unix link that Wine shows as a plain file, may have been planted in a shared
+  // folder by another user, towards a private file of the player's.
+  if ((*attrs & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !IsNoLink(p)) return std::nullopt;
+  return p;
 }
 
 bool IsNoPlainFile(const fs::path& p) {
@@ -149,17 +239,29 @@ Replaced ReplaceOnDisk(const fs::path& p, const fs::path& folder, const fs::path
   const auto attrs = Attributes(p, failed);
   if (failed) return Replaced::Refused;
   if (seen && StampAt(p) != *seen) return Replaced::ChangedMeanwhile;
-  // Only a plain file is replaced: not a folder, not a link or junction (its target is the one
-  // to replace), and not one marked read-only (MoveFileEx would refuse it too, but say so before
-  // writing).
-  if (attrs && (*attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
-                          FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0) {
+  // Only a plain file is replaced: not a folder, not a link of any kind (none is followed), and
+  // not one marked read-only (MoveFileEx would refuse it too, but say so before writing).
+  if (attrs && ((*attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                           FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0 ||
+                !IsNoLink(p))) {
     return Replaced::Refused;
   }
+  // The new file gets the old one's access list, so that it is no more readable than the file it
+  // replaces: made as new it would get the folder's (under Wine the umask's mode, 0644).
+  std::vector<unsigned char> access = attrs ? AccessListOf(p) : std::vector<unsigned char>{};
+  SECURITY_ATTRIBUTES security{sizeof security, access.empty() ? nullptr : access.data(), FALSE};
   fs::path temp;
-  const int fd = CreateTemporary(folder, prefix, temp, [](const fs::path& name) {
-    return _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                  _S_IREAD | _S_IWRITE);
+  const int fd = CreateTemporary(folder, prefix, temp, [&security](const fs::path& name) {
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD err = GetLastError();
+      errno = err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+      return -1;
+    }
+    const int made = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (made < 0) CloseHandle(h);
+    return made;
   });
   if (fd < 0) return Replaced::Refused;
   bool ok = WriteAll(fd, contents);

@@ -16,7 +16,7 @@ namespace {
 [[noreturn]] void Fail(std::string_view message) {
   // Ends at once: no unload handler of any window runs.
   runtime::MsgBox(message);
-  runtime::End();
+  runtime::EndFailed(message);
 }
 
 // A twips offset to pixels on each axis.

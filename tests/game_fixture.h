@@ -43,6 +43,7 @@ class GameTest : public ::testing::Test {
     try {
       game::Main();
     } catch (const desktop::fake::ProgramEnded& e) {
+      ended_ = e;
       return e.atMs;
     }
   }
@@ -139,7 +140,8 @@ class GameTest : public ::testing::Test {
 
   FakeDesktop fake_;
   TempFolder folder_;
-  std::vector<int> tapped_;  // the digits the player tapped, in order
+  desktop::fake::ProgramEnded ended_;  // how RunProgram's run ended
+  std::vector<int> tapped_;            // the digits the player tapped, in order
 
  private:
   void Watch() {

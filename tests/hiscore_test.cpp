@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/fake/fake_desktop.h"
@@ -243,6 +244,86 @@ TEST_F(HiScoreTest, FillsFromTheTopInTurn) {
   EXPECT_EQ(Stored(), (Table{New("100"), New("100"), New("80"), New("60"), New("40")}));
   const auto all = GetHiScores();
   EXPECT_EQ(Table(all.begin(), all.end()), Stored());
+}
+
+// A double-byte code page in the manner of 932: 0xA1 to 0xDF are letters of one byte (U+FF61
+// on); another byte from 0x81 up leads a pair whose second byte is 0x40 or above. A lead byte
+// without one reads as "?" and takes the byte after it along (a "," after it is lost), as
+// Windows reads such text. Pairs are letters of their own, past U+FFFF.
+std::string FromDoubleByte(std::string_view ansi) {
+  std::string utf8;
+  const auto put = [&utf8](unsigned cp) {
+    if (cp < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | cp >> 12);
+    } else {
+      utf8 += static_cast<char>(0xF0 | cp >> 18);
+      utf8 += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    }
+    utf8 += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+  };
+  for (std::size_t i = 0; i < ansi.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(ansi[i]);
+    if (lead < 0x81) {
+      utf8 += static_cast<char>(lead);
+    } else if (lead >= 0xA1 && lead <= 0xDF) {
+      put(0xFF61u + (lead - 0xA1u));
+    } else {
+      const auto trail = i + 1 < ansi.size() ? static_cast<unsigned char>(ansi[i + 1]) : 0;
+      ++i;
+      if (trail < 0x40) {
+        utf8 += '?';
+      } else {
+        put(0x10000u + (lead << 8 | trail));
+      }
+    }
+  }
+  return utf8;
+}
+std::string ToDoubleByte(std::string_view utf8) {
+  std::string ansi;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const auto more = [&](std::size_t k) { return utf8[i + k] & 0x3Fu; };
+    if (c < 0x80) {
+      ansi += static_cast<char>(c);
+      ++i;
+    } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size() &&
+               ((c & 0x0Fu) << 12 | more(1) << 6 | more(2)) >= 0xFF61) {
+      ansi += static_cast<char>(0xA1 + (((c & 0x0Fu) << 12 | more(1) << 6 | more(2)) - 0xFF61));
+      i += 3;
+    } else if ((c & 0xF8) == 0xF0 && i + 3 < utf8.size()) {
+      const unsigned cp = (c & 0x07u) << 18 | more(1) << 12 | more(2) << 6 | more(3);
+      ansi += static_cast<char>(cp >> 8 & 0xFF);
+      ansi += static_cast<char>(cp & 0xFF);
+      i += 4;
+    } else {
+      ansi += '?';  // not in the code page
+      for (++i; i < utf8.size() && (utf8[i] & 0xC0) == 0x80; ++i) {
+      }
+    }
+  }
+  return ansi;
+}
+
+TEST_F(HiScoreTest, RecordsThatMoveDownKeepTheirBytesInAnyCodePage) {
+  fake_.SetCodePage(ToDoubleByte, FromDoubleByte);
+  const struct {
+    const char* what;
+    std::string stored;  // in the file, and after the move
+  } cases[] = {
+      {"a name in UTF-8, which the code page reads otherwise",
+       "90,\xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E,2026/01/02 03:04:05"},
+      {"a lead byte at the end", "90,x,2026/01/02 03:04:05\x8E"},
+      {"a pair of the code page", "90,\x93\x63\x92\x86,2026/01/02 03:04:05"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ReplaceFileAtomically(Ini(), "[Data]\nHISCORE1=" + c.stored + "\n")) << c.what;
+    EXPECT_EQ(RegisterHiScore("95", "", RANK_HIGHER_FIRST), 1) << c.what;
+    const std::string file = ReadFileBytes(Ini()).bytes;
+    EXPECT_TRUE(file.starts_with("[Data]\nHISCORE1=" + New("95") + "\n")) << c.what << file;
+    EXPECT_NE(file.find("\nHISCORE2=" + c.stored + "\n"), std::string::npos) << c.what << file;
+  }
 }
 
 TEST_F(HiScoreTest, CopyThatCannotGetTheLockReportsNoRank) {

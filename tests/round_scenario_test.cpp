@@ -124,6 +124,8 @@ TEST_F(GameTest, EscAtThePromptEndsWithEveryFormUnloaded) {
   const std::uint32_t end = RunProgram();
   EXPECT_GE(end, 500u);
   EXPECT_LT(end, 520u);
+  EXPECT_EQ(ended_.status, 0);
+  EXPECT_EQ(ended_.why, "");
   EXPECT_TRUE(runtime::LoadedForms().empty());
   EXPECT_EQ(fake_.Find("frmSCO"), nullptr);  // no round was started
   EXPECT_TRUE(fake_.Boxes().empty());
@@ -343,6 +345,9 @@ TEST_F(GameTest, FailedRegionEndsWithItsMessageAndNoUnloadHandler) {
   ASSERT_EQ(fake_.Boxes().size(), 1u);
   EXPECT_EQ(fake_.Boxes()[0].text, "It failed in plastic surgery of a window.");
   EXPECT_EQ(fake_.Boxes()[0].title, "taskmole");
+  // A failure, and said so to whoever started the program.
+  EXPECT_EQ(ended_.status, 1);
+  EXPECT_EQ(ended_.why, "It failed in plastic surgery of a window.");
   const auto& loaded = runtime::LoadedForms();
   auto isLoaded = [&](const std::string& name) {
     return std::any_of(loaded.begin(), loaded.end(), [&](auto* f) { return f->Name() == name; });

@@ -475,6 +475,33 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndLeavesNoTemporary) {
   EXPECT_EQ(Get(File()), "");
 }
 
+TEST_F(AtomicFileTest, TheFileItselfByAnyNameIsNoLink) {
+  // The Windows build knows a link by the name the system gives the file it opened: the file
+  // named as its folder's relative path, or in other letters, is the file itself all the same.
+  Put(File(), "old");
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_.Path());
+  const struct {
+    const char* what;
+    fs::path name;
+  } cases[] = {
+      {"a bare name", "f.ini"},
+      {"through the current folder", fs::path(".") / "f.ini"},
+      {"through the folder above", fs::path("..") / folder_.Path().filename() / "f.ini"},
+#ifdef _WIN32
+      {"in capitals", folder_.Path() / "F.INI"},
+#endif
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FinalTarget(c.name), c.name) << c.what;
+    EXPECT_EQ(Get(c.name), "old") << c.what;
+    EXPECT_TRUE(ReplaceFileAtomically(c.name, "old")) << c.what;
+  }
+  fs::current_path(before);
+  EXPECT_EQ(Get(File()), "old");
+  EXPECT_TRUE(Temporaries(File()).empty());
+}
+
 TEST_F(AtomicFileTest, FolderThatDoesNotExistIsRefused) {
   EXPECT_FALSE(ReplaceFileAtomically(folder_.Path() / "no" / "f.ini", "x"));
   EXPECT_FALSE(fs::exists(folder_.Path() / "no"));

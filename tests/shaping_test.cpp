@@ -280,13 +280,18 @@ TEST_P(ShapingFailureTest, ShowsItsMessageAndEndsWithoutUnloadingAnything) {
   if (c.refuseRegions) fake_.FailRegionsAfter(0);
 
   bool ended = false;
+  ProgramEnded how;
   try {
     shape::RGN_ApplyShape(c.id, window, c.flags, 0, 0, false);
-  } catch (const ProgramEnded&) {
+  } catch (const ProgramEnded& e) {
     ended = true;
+    how = e;
   }
 
   EXPECT_TRUE(ended);
+  // A failure: exit status 1 and the box's text on standard error.
+  EXPECT_EQ(how.status, 1);
+  EXPECT_EQ(how.why, c.message);
   ASSERT_EQ(fake_.Boxes().size(), 1u);
   EXPECT_EQ(fake_.Boxes()[0].text, c.message);
   EXPECT_EQ(fake_.Boxes()[0].title, "taskmole");

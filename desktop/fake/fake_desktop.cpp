@@ -157,7 +157,11 @@ std::int16_t FakeDesktop::AsyncKeyState(int virtualKey) {
 }
 
 void FakeDesktop::EndProcess() {
-  throw ProgramEnded{now_};
+  throw ProgramEnded{now_, 0, {}};
+}
+
+void FakeDesktop::EndProcessFailed(std::string_view why) {
+  throw ProgramEnded{now_, 1, std::string(why)};
 }
 
 // ---- events ----

@@ -18,6 +18,8 @@ namespace desktop::fake {
 // What End turns into on this desktop; the test catches it.
 struct ProgramEnded {
   std::uint32_t atMs = 0;
+  int status = 0;   // 1 after a failure
+  std::string why;  // the failure's line
 };
 // The script ran past its time limit, or the program spun without letting time pass.
 struct ScriptExhausted : std::runtime_error {
@@ -223,6 +225,12 @@ class FakeDesktop final : public Platform {
   void ProcessPendingEvents() override;
   void WaitForEvents(int maxMs) override;
   void Sleep(int ms) override;
+  // The system's ANSI code page, as conversions from and to UTF-8 (none at first: UTF-8).
+  using Conversion = std::function<std::string(std::string_view)>;
+  void SetCodePage(Conversion toAnsi, Conversion fromAnsi) {
+    toAnsi_ = std::move(toAnsi);
+    fromAnsi_ = std::move(fromAnsi);
+  }
   std::uint32_t Tick() override;
   LocalTime Now() override;
   std::int16_t AsyncKeyState(int virtualKey) override;
@@ -233,7 +241,14 @@ class FakeDesktop final : public Platform {
     const auto it = env_.find(std::string(name));
     return it == env_.end() ? std::nullopt : std::optional<std::string>(it->second);
   }
+  std::string ToAnsi(std::string_view utf8) override {
+    return toAnsi_ ? toAnsi_(utf8) : std::string(utf8);
+  }
+  std::string FromAnsi(std::string_view ansi) override {
+    return fromAnsi_ ? fromAnsi_(ansi) : std::string(ansi);
+  }
   [[noreturn]] void EndProcess() override;
+  [[noreturn]] void EndProcessFailed(std::string_view why) override;
 
  private:
   struct KeyEvent {
@@ -268,6 +283,7 @@ class FakeDesktop final : public Platform {
   ScreenInfo screen_;
   std::optional<Rect> usableArea_;
   AppInfo app_;
+  Conversion toAnsi_, fromAnsi_;
   std::map<std::string, std::string> env_;
   LocalTime clockBase_{2024, 5, 6, 7, 8, 9};
   std::uint32_t startTick_ = 1000;

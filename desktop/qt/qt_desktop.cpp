@@ -407,4 +407,10 @@ void QtDesktop::EndProcess() {
   std::_Exit(0);
 }
 
+void QtDesktop::EndProcessFailed(std::string_view why) {
+  std::fprintf(stderr, "taskmole: %.*s\n", static_cast<int>(why.size()), why.data());
+  Flush(display_);
+  std::_Exit(1);
+}
+
 }  // namespace desktop::qt

@@ -54,6 +54,7 @@ class QtDesktop final : public Platform, public WindowHost {
   AppInfo App() override;
   std::optional<std::string> Environment(std::string_view name) override;
   [[noreturn]] void EndProcess() override;
+  [[noreturn]] void EndProcessFailed(std::string_view why) override;
 
   // For the windows.
   Display* XDisplay() const override { return display_; }

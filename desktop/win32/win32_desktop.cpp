@@ -33,6 +33,28 @@ DelayFn WineDelay() {
   return delay;
 }
 
+// A line on the standard error the program was started with (a GUI program has one when it is
+// redirected, and under Wine the shell's); else on the console of the program that started it,
+// if any. Nowhere, for a program started from the desktop.
+void SayOnStandardError(const std::string& line) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE console = INVALID_HANDLE_VALUE;
+  if ((err == nullptr || err == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+    err = console;
+  }
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+  DWORD mode = 0, written = 0;
+  if (GetConsoleMode(err, &mode)) {
+    const std::wstring wide = Wide(line);
+    WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  } else {
+    WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
+  if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
+}
+
 }  // namespace
 
 Win32Desktop::Win32Desktop(HINSTANCE instance) : instance_(instance) {
@@ -428,6 +450,12 @@ std::string Win32Desktop::FromAnsi(std::string_view ansi) {
 void Win32Desktop::EndProcess() {
   if (timerRaised_) timeEndPeriod(1);
   ExitProcess(0);
+}
+
+void Win32Desktop::EndProcessFailed(std::string_view why) {
+  SayOnStandardError("taskmole: " + std::string(why) + "\n");
+  if (timerRaised_) timeEndPeriod(1);
+  ExitProcess(1);
 }
 
 }  // namespace desktop::win32

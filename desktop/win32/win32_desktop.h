@@ -51,6 +51,7 @@ class Win32Desktop final : public Platform, public WindowHost {
   std::string ToAnsi(std::string_view utf8) override;
   std::string FromAnsi(std::string_view ansi) override;
   [[noreturn]] void EndProcess() override;
+  [[noreturn]] void EndProcessFailed(std::string_view why) override;
 
   // The system's density, dots an inch, as it was when the program started.
   int SystemDpi() const { return dpi_; }

@@ -5,19 +5,40 @@
 //   registered N lost L
 // A result is lost when it was not given a rank although it beats the table's fifth record
 // after the registration: the table only ever gets better, so it beat it before, too.
+//   race_writer FOLDER hold
+// Takes the settings file's lock as a save does, prints "held" (or "not held") and keeps it
+// until its standard input ends.
+// Built for Windows too, where it runs under Wine beside the Linux build's, its text in the
+// system's ANSI code page as the game's is.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "desktop/fake/fake_desktop.h"
+#include "score/file_lock.h"
 #include "score/hiscore.h"
+#include "score/ini_location.h"
 #include "tests/crash/registrations.h"
+#ifdef _WIN32
+#include "desktop/win32/win32_wide.h"
+#endif
 
 int main(int argc, char** argv) {
-  if (argc != 4) return 2;
+  if (argc != 4 && argc != 3) return 2;
   desktop::fake::FakeDesktop fake;
   fake.SetAppFolder(argv[1]);
+#ifdef _WIN32
+  fake.SetCodePage(desktop::win32::AnsiFromUtf8, desktop::win32::Utf8FromAnsi);
+#endif
   desktop::SetPlatform(&fake);
+  if (argc == 3) {
+    const score::FileLock lock(score::FindIni(fake).write.string() + ".lock", 0, nullptr);
+    std::printf(lock.Held() ? "held\n" : "not held\n");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+  }
   const int count = std::atoi(argv[2]);
   const int writer = std::atoi(argv[3]);
   int lost = 0;

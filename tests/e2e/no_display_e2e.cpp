@@ -1,6 +1,7 @@
 // The Linux build started where no X server answers: one line on standard error naming the
 // display it tried, exit status 1, no abort and no core dump. Qt's command-line options are not
-// taken, so a "-display" argument cannot send it to another display than DISPLAY's.
+// taken, so a "-display" argument cannot send it to another display than DISPLAY's. The Windows
+// build under Wine with no display: its failure's line, and exit status 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -45,21 +46,25 @@ struct Ended {
   std::string err;
 };
 
-Ended RunWithDisplay(const std::string& display, const std::vector<std::string>& extraArgs) {
+// Runs the command with DISPLAY set to `display`, unset when it is empty.
+Ended RunCommand(std::vector<std::string> argv, const std::string& display) {
   testing_support::TempFolder folder;
   const fs::path errFile = folder.Path() / "stderr";
-  std::vector<std::string> argv = {TASKMOLE_LINUX_EXE};
-  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   const pid_t pid = fork();
   if (pid == 0) {
-    setenv("DISPLAY", display.c_str(), 1);
+    if (display.empty()) {
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+    } else {
+      setenv("DISPLAY", display.c_str(), 1);
+    }
     const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || dup2(fd, 2) < 0 || chdir(folder.Path().c_str()) != 0) _exit(126);
     std::vector<char*> args;
     for (auto& a : argv)
       args.push_back(a.data());
     args.push_back(nullptr);
-    execv(args[0], args.data());
+    execvp(args[0], args.data());
     _exit(127);
   }
   Ended run;
@@ -79,6 +84,12 @@ Ended RunWithDisplay(const std::string& display, const std::vector<std::string>&
   text << in.rdbuf();
   run.err = text.str();
   return run;
+}
+
+Ended RunWithDisplay(const std::string& display, const std::vector<std::string>& extraArgs) {
+  std::vector<std::string> argv = {TASKMOLE_LINUX_EXE};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+  return RunCommand(argv, display);
 }
 
 TEST(NoDisplay, SaysWhichDisplayAndExitsWithStatusOne) {
@@ -125,6 +136,17 @@ TEST(NoDisplay, ADisplayThatAcceptsAndNeverAnswersIsNoDisplay) {
   ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
   EXPECT_EQ(WEXITSTATUS(run.status), 1);
   EXPECT_EQ(run.err, "taskmole: cannot open the X display '" + display + "'\n");
+}
+
+TEST(WineNoDisplay, TheWindowsBuildSaysWhatFailedAndExitsWithStatusOne) {
+  // Wine with no display makes windows that cannot be shaped: the program's failure, which it
+  // used to report as a success, silently.
+  const char* exe = std::getenv("TASKMOLE_EXE");
+  if (exe == nullptr) GTEST_SKIP() << "TASKMOLE_EXE names no Windows build";
+  const Ended run = RunCommand({"wine", exe}, "");
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+  EXPECT_EQ(WEXITSTATUS(run.status), 1);
+  EXPECT_EQ(run.err, "taskmole: It failed in plastic surgery of a window.\n");
 }
 
 }  // namespace
