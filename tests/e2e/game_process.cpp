@@ -89,8 +89,6 @@ void GameProcess::Start() {
       if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
       close(fd);
     }
-    for (const auto& [name, value] : environment_)
-      setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> args;
     for (auto& a : argv)
       args.push_back(a.data());

@@ -40,10 +40,6 @@ class GameProcess {
   std::string IniPath() const;
   std::optional<std::string> Ini() const;  // the INI file's bytes, if it exists
   void WriteIni(const std::string& text) const;
-  // Before Start: a variable of the program's environment.
-  void SetEnvironment(std::string name, std::string value) {
-    environment_.emplace_back(std::move(name), std::move(value));
-  }
   // Lines the program logged of the menus and boxes it showed (kind, tab, text).
   std::vector<std::string> Trace() const;
   std::string Errors() const;  // what it wrote on standard error, once CaptureErrors() was asked
@@ -51,7 +47,6 @@ class GameProcess {
  private:
   std::string folder_;
   std::string program_;
-  std::vector<std::pair<std::string, std::string>> environment_;  // besides the trace's
   pid_t pid_ = -1;
   std::optional<int> exitStatus_;
   bool captureErrors_ = false;
