@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows program as Windows loads it: a 32-bit GUI program that needs only DLLs every
-# Windows has, and carries its icon, version and manifest.
+# The Windows program as Windows loads it: a 32-bit GUI program that imports only known DLLs
+# (every Windows has them, and takes them from its own folder, never from the program's, where
+# anyone may put a DLL of the same name), and carries its icon, version and manifest.
 #   win32_exe_check.sh taskmole.exe TOOL_PREFIX   (TOOL_PREFIX: i686-w64-mingw32)
 set -euo pipefail
 exe="$1"
@@ -11,12 +12,12 @@ headers="$("$tools-objdump" -p "$exe")"
 grep -q "file format pei-i386" <<<"$headers" || { echo "not a 32-bit PE program"; fail=1; }
 grep -Eq "^Subsystem[[:space:]]+00000002" <<<"$headers" || { echo "not a GUI program"; fail=1; }
 
-allowed="kernel32.dll user32.dll gdi32.dll winmm.dll msvcrt.dll"
+allowed="kernel32.dll user32.dll gdi32.dll msvcrt.dll"
 while read -r dll; do
   lower="$(tr '[:upper:]' '[:lower:]' <<<"$dll")"
   case " $allowed " in
     *" $lower "*) ;;
-    *) echo "imports $dll, which not every Windows has"; fail=1 ;;
+    *) echo "imports $dll, which is not a known DLL"; fail=1 ;;
   esac
 done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
 
