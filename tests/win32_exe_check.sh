@@ -27,6 +27,18 @@ for type in 000003 00000e 000010 000018; do
 done
 texts="$("$tools-strings" -el "$exe")"
 grep -qx "1.0.0" <<<"$texts" || { echo "no version 1.0.0"; fail=1; }
+# The version resource is filed under the language its string table names (such as 041104B0).
+language="$(awk '/^[0-9a-f]+   Entry: ID: 0x000010,/ { v = 1 }
+  v && /Language Table/ { getline; if (match($0, /ID: 0x00[0-9a-f]+/)) print substr($0, RSTART + 8, 4); exit }' \
+  <<<"$headers")"
+table="$(grep -Eix '[0-9a-f]{4}04b0' <<<"$texts" | head -n1 | cut -c1-4)"
+if [ -z "$language" ] || [ "${language,,}" != "${table,,}" ]; then
+  echo "the version resource's language ${language:-?} is not its string table's ${table:-?}"
+  fail=1
+fi
+# Explorer's large views take a 256-pixel image, which an icon holds as a PNG.
+od -An -tx1 -v "$exe" | tr -d ' \n' | grep -q "89504e470d0a1a0a0000000d494844520000010000000100" ||
+  { echo "the icon has no 256-pixel image (a PNG)"; fail=1; }
 manifest="$("$tools-strings" "$exe" | sed -n '/<assembly/,/<\/assembly>/p')"
 grep -q "Microsoft.Windows.Common-Controls" <<<"$manifest" || { echo "no themed controls"; fail=1; }
 grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" ||
