@@ -33,7 +33,12 @@ got="$(cd "$game" && find . -mindepth 1 | sort | tr '\n' ' ')"
   fail "README.txt has no UTF-8 byte-order mark"
 [ "$(grep -c $'\r$' "$game/README.txt")" = "$(wc -l <"$game/README.txt")" ] ||
   fail "README.txt has lines that do not end in CR LF"
-grep -q "wine regedit wine-fonts.reg" "$game/README.txt" || fail "README.txt does not give the step"
+# The steps under Wine: an unpacking without unzip, the font step in a prefix of the game's own.
+for step in "python3 -m zipfile -e ../$(basename "$zip") ." \
+  "WINEPREFIX=~/.wine-taskmole wine regedit wine-fonts.reg" \
+  "WINEPREFIX=~/.wine-taskmole wine taskmole.exe"; do
+  grep -qF "  $step"$'\r' "$game/README.txt" || fail "README.txt does not give the step: $step"
+done
 
 # The round, on a private server (with Openbox and its panel given --panel), in the prefix that
 # WINEPREFIX names, which on_xvfb.sh copies; the score must land at SCORES, a path inside the
@@ -75,7 +80,9 @@ fi
 
 # The player's prefix: Wine's default kind, none of the tests' settings.
 fresh="$work/fresh"
-unpack "$fresh/game"
+# Unpacked as README.txt says where unzip is missing.
+mkdir -p "$fresh/game"
+(cd "$fresh/game" && python3 -m zipfile -e "$zip" .) || fail "python3 -m zipfile could not unpack the zip"
 # Without Mono and Gecko, whose installers would ask on screen and reach for the network; the
 # game needs neither.
 export WINEPREFIX="$fresh/prefix" WINEDLLOVERRIDES="mscoree,mshtml="
