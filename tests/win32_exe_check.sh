@@ -4,6 +4,8 @@
 # anyone may put a DLL of the same name), and carries its icon, version and manifest.
 #   win32_exe_check.sh taskmole.exe TOOL_PREFIX   (TOOL_PREFIX: i686-w64-mingw32)
 set -euo pipefail
+# shellcheck source=package/common.sh
+. "$(dirname "$0")/package/common.sh"
 exe="$1"
 tools="$2"
 fail=0
@@ -11,6 +13,10 @@ headers="$("$tools-objdump" -p "$exe")"
 
 grep -q "file format pei-i386" <<<"$headers" || { echo "not a 32-bit PE program"; fail=1; }
 grep -Eq "^Subsystem[[:space:]]+00000002" <<<"$headers" || { echo "not a GUI program"; fail=1; }
+# Reproducible: the header's time stamp is the sources' time, not the build's.
+stamp="$(TZ=UTC "$tools-objdump" -p "$exe" | sed -n 's/^Time\/Date[[:space:]]*//p')"
+when="$(date -u -d "@$(source_date_epoch)" '+%a %b %e %H:%M:%S %Y')"
+[ "$stamp" = "$when" ] || { echo "time stamp $stamp, not $when"; fail=1; }
 
 allowed="kernel32.dll user32.dll gdi32.dll msvcrt.dll"
 while read -r dll; do

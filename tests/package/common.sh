@@ -16,3 +16,15 @@ package_ready() {
   fi
   [ ! "$2" -nt "$1" ] || fail "$1 is older than $2: build it again ($3)"
 }
+
+# The one time the packages and the Windows program carry, as seconds since 1970: the build's
+# SOURCE_DATE_EPOCH where the tests are given one, else the changelog's last entry's date.
+source_date_epoch() {
+  if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+    echo "$SOURCE_DATE_EPOCH"
+    return
+  fi
+  local changelog
+  changelog="$(dirname "${BASH_SOURCE[0]}")/../../packaging/changelog.in"
+  date -u -d "$(sed -n 's/^ -- .*  //p' "$changelog" | head -n1)" +%s
+}

@@ -28,6 +28,10 @@ unpack "$game"
 
 got="$(cd "$game" && find . -mindepth 1 | sort | tr '\n' ' ')"
 [ "$got" = "./README.txt ./taskmole.exe ./wine-fonts.reg " ] || fail "the zip holds: $got"
+# Reproducible: each file has the one time of the sources (in UTC), not the build's.
+times="$(TZ=UTC python3 -m zipfile -l "$zip" | awk 'NR > 1 { print $2, $3 }' | sort -u)"
+when="$(date -u -d "@$(source_date_epoch)" '+%Y-%m-%d %H:%M:%S')"
+[ "$times" = "$when" ] || fail "the zip's times: $times, not $when"
 # Notepad on any Windows reads it: UTF-8 with its byte-order mark, CR LF at every line's end.
 [ "$(head -c3 "$game/README.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
   fail "README.txt has no UTF-8 byte-order mark"
