@@ -5,8 +5,8 @@
 # An include of the project's own headers only ever points to the file's own layer or one below.
 # Inside desktop/ the portable part (the files of desktop/ itself) includes no front end, and no
 # front end another's; each folder under desktop/ is a front end (qt, win32, fake, or any new
-# one), whatever it is called. No two units (an implementation file with its header) include each other's
-# headers. The linker catches a call that runs up, not a header-only include: this catches both.
+# one), whatever it is called, so no list of them is kept. No two units (an implementation file
+# with its header) include each other's headers. The linker catches a call that runs up, not a header-only include: this catches both.
 # Prints each include that breaks a rule and fails; prints nothing and passes when none does.
 #   tools/check-layers.sh [ROOT]   (the repository by default)
 set -euo pipefail
