@@ -15,7 +15,8 @@ static_assert(kMoleHeightTwips % kPictureTwipsPerPixel == 0 &&
                   kDigitBarWidthTwips % kPictureTwipsPerPixel == 0,
               "a picture is a whole number of pixels");
 
-// The start mole's picture's height and the digit bar's picture's width, in pixels.
+// The start mole's picture's height and the digit bar's picture's width, in pixels
+// (tests/services_test.cpp holds them against the pictures).
 constexpr int kStartMoleHeightPx = kMoleHeightTwips / kPictureTwipsPerPixel;
 constexpr int kDigitBarWidthPx = kDigitBarWidthTwips / kPictureTwipsPerPixel;
 
