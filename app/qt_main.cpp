@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QPixmap>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "app/command_line.h"
 #include "desktop/desktop_scale.h"
 #include "desktop/qt/qt_canvas.h"
 #include "desktop/qt/qt_desktop.h"
@@ -73,9 +75,14 @@ QString SystemPluginsOnly() {
 
 }  // namespace
 
-int main(int, char**) {
-  // The program takes no command line. Qt's own options (-display, -platform, ...) are not
-  // read from it either, so the windows and the key reader always use the display in DISPLAY.
+int main(int argc, char** argv) {
+  // Qt's own options (-display, -platform, ...) are refused like any other and never reach Qt,
+  // so the windows and the key reader always use the display in DISPLAY.
+  if (const auto answer = app::AnswerCommandLine({argv + std::min(argc, 1), argv + argc})) {
+    std::fputs(answer->out.c_str(), stdout);
+    std::fputs(answer->err.c_str(), stderr);
+    return std::fflush(stdout) == 0 ? answer->status : 1;
+  }
   static char name[] = "taskmole";
   static char* args[] = {name, nullptr};
   static int count = 1;

@@ -1,9 +1,12 @@
 // Writes the program's icon as an .ico file for the resource compiler. It runs on the machine
-// that builds, so it is plain C++ with no Windows headers.
+// that builds, so it is plain C++ with no Windows headers (and zlib, for the PNG).
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "desktop/picture.h"
@@ -21,9 +24,54 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   Put16(out, v >> 16);
 }
 
-// The icon file: its directory, then each image in 32 bits, its bitmap header of twice the
-// height, the pixels bottom-up, then the one-bit mask (set where transparent), each mask row
-// padded to 32 bits.
+void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// A PNG chunk: its length, type and data, and the CRC of type and data.
+void PutChunk(std::vector<std::uint8_t>& out, std::string_view type,
+              const std::vector<std::uint8_t>& data) {
+  PutBig32(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t from = out.size();
+  out.insert(out.end(), type.begin(), type.end());
+  out.insert(out.end(), data.begin(), data.end());
+  PutBig32(out, static_cast<std::uint32_t>(
+                    crc32(0, out.data() + from, static_cast<uInt>(out.size() - from))));
+}
+
+// The picture as a PNG in 8-bit RGBA, each row unfiltered; empty if zlib fails.
+std::vector<std::uint8_t> Png(const desktop::Picture& p) {
+  std::vector<std::uint8_t> raw;
+  for (int y = 0; y < p.height; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < p.width; ++x) {
+      const desktop::Argb px = p.At(x, y);
+      for (const int shift : {16, 8, 0, 24})  // R, G, B, A
+        raw.push_back(static_cast<std::uint8_t>(px >> shift));
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<std::uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+    return {};
+  packed.resize(packedSize);
+
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> header;
+  PutBig32(header, static_cast<std::uint32_t>(p.width));
+  PutBig32(header, static_cast<std::uint32_t>(p.height));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+  PutChunk(out, "IHDR", header);
+  PutChunk(out, "IDAT", packed);
+  PutChunk(out, "IEND", {});
+  return out;
+}
+
+// The icon file: its directory, then each image. One of 256 pixels is a PNG, as Windows takes
+// it at that size (in bitmaps it would be four times the size); each smaller one is 32 bits,
+// its bitmap header of twice the height, the pixels bottom-up, then the one-bit mask (set where
+// transparent), each mask row padded to 32 bits.
 std::vector<std::uint8_t> IconFile(const std::vector<desktop::Picture>& images) {
   std::vector<std::uint8_t> out;
   Put16(out, 0);  // reserved
@@ -31,11 +79,17 @@ std::vector<std::uint8_t> IconFile(const std::vector<desktop::Picture>& images) 
   Put16(out, static_cast<std::uint32_t>(images.size()));
   std::uint32_t at = 6 + 16 * static_cast<std::uint32_t>(images.size());
   std::vector<std::vector<std::uint8_t>> masks;
+  std::vector<std::vector<std::uint8_t>> pngs;
   for (const desktop::Picture& p : images) {
-    masks.push_back(desktop::TransparencyMask(p, 4, desktop::RowOrder::kBottomUp));
-    const std::uint32_t bytes = 40 + static_cast<std::uint32_t>(p.width * p.height) * 4 +
-                                static_cast<std::uint32_t>(masks.back().size());
-    out.push_back(static_cast<std::uint8_t>(p.width));  // 256 would be 0
+    const bool png = p.width >= 256;
+    masks.push_back(png ? std::vector<std::uint8_t>{}
+                        : desktop::TransparencyMask(p, 4, desktop::RowOrder::kBottomUp));
+    pngs.push_back(png ? Png(p) : std::vector<std::uint8_t>{});
+    if (png && pngs.back().empty()) return {};
+    const std::uint32_t bytes = png ? static_cast<std::uint32_t>(pngs.back().size())
+                                    : 40 + static_cast<std::uint32_t>(p.width * p.height) * 4 +
+                                          static_cast<std::uint32_t>(masks.back().size());
+    out.push_back(static_cast<std::uint8_t>(p.width));  // 256 is 0
     out.push_back(static_cast<std::uint8_t>(p.height));
     out.push_back(0);  // no palette
     out.push_back(0);
@@ -47,6 +101,10 @@ std::vector<std::uint8_t> IconFile(const std::vector<desktop::Picture>& images) 
   }
   for (std::size_t i = 0; i < images.size(); ++i) {
     const desktop::Picture& p = images[i];
+    if (!pngs[i].empty()) {
+      out.insert(out.end(), pngs[i].begin(), pngs[i].end());
+      continue;
+    }
     Put32(out, 40);
     Put32(out, static_cast<std::uint32_t>(p.width));
     Put32(out, static_cast<std::uint32_t>(p.height * 2));
@@ -77,9 +135,13 @@ int main(int argc, char** argv) {
   }
   // The sizes Windows shows: small icons, Explorer's lists, the desktop, its large views.
   std::vector<desktop::Picture> images;
-  for (const int size : {16, 24, 32, 48, 64})
+  for (const int size : {16, 24, 32, 48, 64, 256})
     images.push_back(forms::IconPictureAt(size));
   const std::vector<std::uint8_t> bytes = IconFile(images);
+  if (bytes.empty()) {
+    std::fprintf(stderr, "%s: the PNG could not be compressed\n", argv[0]);
+    return 1;
+  }
   std::ofstream out(argv[1], std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/win32_command_line.h"
 #include "desktop/desktop_scale.h"
 #include "desktop/scaled_desktop.h"
 #include "desktop/trace.h"
@@ -12,7 +13,26 @@
 #include "game/main_loop.h"
 #include "texts/language.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+namespace {
+
+// Every DLL loaded from now on, by the program or by the system's own DLLs on its behalf (the
+// themes of the manifest's controls, say), comes from the system folder, never from the
+// program's folder or the current one, where anyone may put one of the same name. A Windows 7
+// without the update that brought SetDefaultDllDirectories at least leaves the current one out.
+void LoadLibrariesFromSystemOnly() {
+  using SetDirectories = BOOL(WINAPI*)(DWORD);
+  const auto set = reinterpret_cast<SetDirectories>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+  if (set != nullptr && set(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+  SetDllDirectoryW(L"");
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  LoadLibrariesFromSystemOnly();
+  if (const auto answer = app::AnswerCommandLine(app::SplitCommandLine(commandLine)))
+    return app::Tell(*answer);
   texts::Use(texts::ForWindows(texts::EnvironmentLocale().forced,
                                desktop::win32::UserInterfaceLanguage()));
   desktop::win32::Win32Desktop desk(instance);

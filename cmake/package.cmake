@@ -6,6 +6,31 @@ set(TASKMOLE_PACKAGE_MAINTAINER "taskmole maintainers <maintainers@taskmole.inva
 set(TASKMOLE_HOMEPAGE "https://taskmole.invalid/" CACHE STRING
   "The game's web page, ending in a slash: the package's Homepage field, the AppStream page and its screenshots' place")
 
+# Reproducible packages: every time the packages and the Windows program carry (the files' times
+# in the .deb and the zip, the PE header's time stamp) is SOURCE_DATE_EPOCH as the build was
+# configured, else the date of the changelog's last entry, never the time of the build.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(TASKMOLE_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  file(STRINGS ${TASKMOLE_PACKAGE_DIR}/changelog.in TASKMOLE_CHANGELOG_DATE REGEX "^ -- .*  .+$")
+  list(GET TASKMOLE_CHANGELOG_DATE 0 TASKMOLE_CHANGELOG_DATE)
+  string(REGEX REPLACE "^ -- .*  " "" TASKMOLE_CHANGELOG_DATE "${TASKMOLE_CHANGELOG_DATE}")
+  execute_process(COMMAND date -u -d "${TASKMOLE_CHANGELOG_DATE}" +%s
+    OUTPUT_VARIABLE TASKMOLE_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()
+if(NOT TASKMOLE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "no time for the packages: SOURCE_DATE_EPOCH '${TASKMOLE_SOURCE_DATE_EPOCH}'")
+endif()
+# CPack stamps what it packs with SOURCE_DATE_EPOCH (its project file sets it); MinGW's linker
+# stamps the PE header with it.
+set(CPACK_TASKMOLE_SOURCE_DATE_EPOCH ${TASKMOLE_SOURCE_DATE_EPOCH})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
+if(WIN32)
+  set_property(TARGET taskmole PROPERTY CXX_LINKER_LAUNCHER
+    ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${TASKMOLE_SOURCE_DATE_EPOCH})
+endif()
+
 set(CPACK_PACKAGE_NAME taskmole)
 set(CPACK_PACKAGE_VENDOR taskmole)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "whack-a-mole on the strip of screen above the taskbar")

@@ -5,29 +5,23 @@
 #include <initializer_list>
 #include <optional>
 
+#include "desktop/game_sizes.h"
 #include "desktop/region.h"
 
 namespace desktop {
-
-// `region` is in window pixels (nullopt: the whole window); `places` are where the window is,
-// in screen pixels: its old and new place while it moves, so that neither shows a row below
-// the line. The region comes back untouched when every place lies inside the usable area.
-// The least a usable area must hold for the game to be seen in it, in pixels: the height of the
-// start mole, which stands on the bottom line at the prompt, and the width of the digit bar, the
-// widest window on that line. They are the game's pictures' sizes (shape 0's height, shape 2's
-// width), kept here because the rule below needs them under the layers that draw the pictures;
-// tests/services_test.cpp holds them against the pictures.
-constexpr int kStartMoleHeightPx = 29;
-constexpr int kDigitBarWidthPx = 334;
 
 // The usable area the game goes by: nullopt, the whole screen, where the area cannot hold the
 // game, since the windows would then be placed, or cut, out of sight: where it leaves out any
 // column of the digit bar, which stands centred on the screen's width (narrower than the bar, or
 // as wide but off to a side), or is less high than the start mole where it overlaps the screen's
-// height (empty, a few pixels, above or below the screen).
+// height (empty, a few pixels, above or below the screen). The start mole stands on the bottom
+// line at the prompt, the digit bar is the widest window on it (desktop/game_sizes.h).
 std::optional<Rect> GameArea(const std::optional<Rect>& usableArea, int screenWidth,
                              int screenHeight);
 
+// `region` is in window pixels (nullopt: the whole window); `places` are where the window is,
+// in screen pixels: its old and new place while it moves, so that neither shows a row below
+// the line. The region comes back untouched when every place lies inside the usable area.
 std::optional<Region> OutlineWithin(const std::optional<Region>& region, int width, int height,
                                     const std::optional<Rect>& usableArea,
                                     std::initializer_list<Rect> places);

@@ -1,6 +1,7 @@
 #pragma once
 // What a front end provides: native windows and their images, menus, boxes, input, time.
-// Everything is in pixels; the portable runtime above it speaks twips.
+// Geometry is in pixels; the portable runtime above it speaks twips, and the screen tells it
+// how many twips a pixel is.
 #include <cstdint>
 #include <functional>
 #include <optional>

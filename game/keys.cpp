@@ -1,5 +1,7 @@
 #include "game/keys.h"
 
+#include <cstddef>
+
 #include "desktop/platform.h"
 #include "runtime/modal_keys.h"
 
@@ -17,10 +19,6 @@ std::int16_t PollTwice(int vk) {
   return first != 0 || second != 0 ? -1 : 0;
 }
 
-int DigitKey(int i) {
-  return i < 10 ? kVkDigit0 + i : kVkNumpad0 + (i - 10);
-}
-
 }  // namespace
 
 std::int16_t IsEnterDown() {
@@ -31,16 +29,17 @@ std::int16_t IsEscDown() {
 }
 
 std::int32_t ReadNumberKey() {
-  bool pressed[20] = {};
-  for (int i = 0; i < 20; ++i)
-    pressed[i] = runtime::PolledKeyState(DigitKey(i)) != 0;
-  for (int i = 0; i < 20; ++i) {
-    if (runtime::PolledKeyState(DigitKey(i)) != 0) pressed[i] = true;
+  constexpr std::size_t kCount = runtime::kDigitKeys.size();
+  bool pressed[kCount] = {};
+  for (std::size_t i = 0; i < kCount; ++i)
+    pressed[i] = runtime::PolledKeyState(runtime::kDigitKeys[i]) != 0;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (runtime::PolledKeyState(runtime::kDigitKeys[i]) != 0) pressed[i] = true;
   }
   // The last pressed key in read order decides.
   std::int32_t result = -1;
-  for (int i = 0; i < 20; ++i) {
-    if (pressed[i]) result = i % 10;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (pressed[i]) result = static_cast<std::int32_t>(i % 10);
   }
   return result;
 }

@@ -7,21 +7,9 @@
 
 namespace runtime {
 
-using desktop::kVkDigit0;
-using desktop::kVkEscape;
-using desktop::kVkNumpad0;
-using desktop::kVkReturn;
 using desktop::Sys;
 
 namespace {
-
-// The keys the game polls: those a menu, dialog or box may take from it.
-constexpr std::array<int, 22> kGameKeys = {
-    kVkReturn,      kVkEscape,      kVkDigit0,      kVkDigit0 + 1,  kVkDigit0 + 2,  kVkDigit0 + 3,
-    kVkDigit0 + 4,  kVkDigit0 + 5,  kVkDigit0 + 6,  kVkDigit0 + 7,  kVkDigit0 + 8,  kVkDigit0 + 9,
-    kVkNumpad0,     kVkNumpad0 + 1, kVkNumpad0 + 2, kVkNumpad0 + 3, kVkNumpad0 + 4, kVkNumpad0 + 5,
-    kVkNumpad0 + 6, kVkNumpad0 + 7, kVkNumpad0 + 8, kVkNumpad0 + 9,
-};
 
 struct KeyRecord {
   bool taken = false;       // pressed while a menu or box was open, not yet seen released
@@ -45,6 +33,15 @@ std::int16_t Untaken(KeyRecord& k, std::int16_t state) {
   return 0;
 }
 
+// Calls f with each key the game polls.
+template <typename F>
+void ForEachGameKey(F f) {
+  for (int vk : kCommandKeys)
+    f(vk);
+  for (int vk : kDigitKeys)
+    f(vk);
+}
+
 }  // namespace
 
 std::int16_t PolledKeyState(int virtualKey) {
@@ -63,12 +60,12 @@ ModalKeyScope::ModalKeyScope() {
   if (gDepth++ != 0) return;
   // Reading clears what the system keeps of a press since the last read: a press not read yet
   // is kept here for the game's next poll instead.
-  for (int vk : kGameKeys) {
+  ForEachGameKey([](int vk) {
     KeyRecord& k = gKeys[static_cast<std::size_t>(vk)];
     const std::int16_t state = Untaken(k, Sys().AsyncKeyState(vk));
     if ((state & 0x0001) != 0) k.owed = true;
     k.downAtOpen = (state & 0x8000) != 0;
-  }
+  });
 }
 
 ModalKeyScope::~ModalKeyScope() {
@@ -76,11 +73,11 @@ ModalKeyScope::~ModalKeyScope() {
   // A key down now that was up at the open was pressed inside: it is hidden until released.
   // One held throughout is the game's, and its rules for held keys apply. This read also
   // clears the presses made and released inside.
-  for (int vk : kGameKeys) {
+  ForEachGameKey([](int vk) {
     KeyRecord& k = gKeys[static_cast<std::size_t>(vk)];
     const std::int16_t state = Sys().AsyncKeyState(vk);
     k.taken = (state & 0x8000) != 0 && !k.downAtOpen;
-  }
+  });
 }
 
 void ResetModalKeys() {

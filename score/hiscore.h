@@ -1,5 +1,5 @@
 #pragma once
-// The table of the five best results, kept in the INI file only: section "Data", keys
+// The table of the five best results, kept in the settings file only: section "Data", keys
 // "HISCORE1" (the best) to "HISCORE5", each holding "score,name,yyyy/mm/dd hh:mm:ss" or nothing.
 #include <array>
 #include <cstdint>

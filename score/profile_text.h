@@ -1,5 +1,5 @@
 #pragma once
-// The private-profile (INI) text format as pure functions over a file's bytes.
+// The settings file's text: the private-profile (INI) format, as pure functions over its bytes.
 //
 // Reading follows the Windows profile functions: lines end in LF, CRLF or CR; blanks at the
 // start of a line are ignored; "[name]" opens a section; "key=value" is an entry, key and value

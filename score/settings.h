@@ -1,7 +1,8 @@
 #pragma once
-// The program's INI file: beside the executable, named after it, text in the ANSI code page.
-// Copies of the game running at once take turns at it under a lock, and each change is one read
-// and one replacement of the whole file.
+// The settings file, taskmole.ini (named after the program), where score/ini_location.h finds
+// it: beside the program where its folder may be written, else in the player's data folder. Its
+// text is in the ANSI code page. Copies of the game running at once take turns at it under a lock,
+// and each change is one read and one replacement of the whole file.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -9,8 +9,8 @@
 
 namespace score {
 
-// An INI file of this program is a few hundred bytes. Reading a giant could exhaust memory, so
-// nothing larger is read; and nothing larger is written, or the table could never be read again.
+// The settings file is a few hundred bytes. Reading a giant could exhaust memory, so nothing
+// larger is read; and nothing larger is written, or the table could never be read again.
 inline constexpr std::size_t kMaxSettingsBytes = 16u << 20;
 
 // Which file a read saw, so that a save can tell whether someone replaced or edited it since:

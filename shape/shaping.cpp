@@ -1,5 +1,6 @@
 #include "shape/shaping.h"
 
+#include "desktop/game_sizes.h"
 #include "forms/forms.h"
 #include "runtime/runtime.h"
 #include "runtime/twips.h"
@@ -44,11 +45,11 @@ void RGN_ApplyShape(int id, Window& window, int flags, double x, double y, bool 
 
 void RGN_SizeToPicture(int id, Window& window) {
   if (id == 0 || id == 1) {
-    window.SetHeight(435);
-    window.SetWidth(450);
+    window.SetHeight(desktop::kMoleHeightTwips);
+    window.SetWidth(desktop::kMoleWidthTwips);
   } else if (id == 2) {
-    window.SetHeight(225);
-    window.SetWidth(5010);
+    window.SetHeight(desktop::kDigitBarHeightTwips);
+    window.SetWidth(desktop::kDigitBarWidthTwips);
   } else if (id == 3) {
     window.SetHeight(285);
     window.SetWidth(480);

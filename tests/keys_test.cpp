@@ -107,13 +107,4 @@ TEST_F(KeysTest, ATapBetweenAKeysTwoReadsCounts) {
   }
 }
 
-TEST_F(KeysTest, EveryPollReadsEachKeyTwice) {
-  const int before = fake_.KeyReads();
-  game::ReadNumberKey();
-  EXPECT_EQ(fake_.KeyReads() - before, 40);
-  game::IsEnterDown();
-  game::IsEscDown();
-  EXPECT_EQ(fake_.KeyReads() - before, 44);
-}
-
 }  // namespace

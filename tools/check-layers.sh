@@ -3,16 +3,16 @@
 #   texts <- desktop <- runtime <- score <- forms <- shape <- game <- app
 # (texts, the player's texts, is headers of tables that every layer may read.)
 # An include of the project's own headers only ever points to the file's own layer or one below.
-# Inside desktop/ the portable part includes no front end (qt, win32, fake), and no front end
-# another's. No two units (an implementation file with its header) include each other's
-# headers. The linker catches a call that runs up, not a header-only include: this catches both.
+# Inside desktop/ the portable part (the files of desktop/ itself) includes no front end, and no
+# front end another's; each folder under desktop/ is a front end (qt, win32, fake, or any new
+# one), whatever it is called, so no list of them is kept. No two units (an implementation file
+# with its header) include each other's headers. The linker catches a call that runs up, not a header-only include: this catches both.
 # Prints each include that breaks a rule and fails; prints nothing and passes when none does.
 #   tools/check-layers.sh [ROOT]   (the repository by default)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 layers=(texts desktop runtime score forms shape game app)
-front_ends=(qt win32 fake)
 
 rank() {  # the layer of a path, by its first folder; nothing for a path outside them
   local i
@@ -25,13 +25,9 @@ rank() {  # the layer of a path, by its first folder; nothing for a path outside
 }
 
 front_end() {  # the front end a path under desktop/ belongs to; nothing for the portable part
-  local f
-  for f in "${front_ends[@]}"; do
-    if [[ $1 == desktop/$f/* ]]; then
-      echo "$f"
-      return
-    fi
-  done
+  local rest=${1#desktop/}
+  [[ $rest == */* ]] && echo "${rest%%/*}"
+  return 0
 }
 
 bad=0

@@ -12,7 +12,8 @@
 #          manager, gnome-terminal, the Wayland library and Plasma's protocol files for those in
 #          a KDE Plasma session
 #   run    what it takes to start the game on a screen of its own
-#   win32  the Windows build: MinGW-w64 for 32-bit Windows, and Wine with its 32-bit part
+#   win32  the Windows build: MinGW-w64 for 32-bit Windows, zlib for the icon's PNG (made on
+#          the building machine), and Wine with its 32-bit part
 #   fuzz   clang with libFuzzer and the sanitizers' runtimes, for the fuzz preset
 #   stress stress-ng, the load that tools/stress-e2e.sh puts on every core
 set -euo pipefail
@@ -33,7 +34,7 @@ for need in "$@"; do
                      libwayland-dev plasma-wayland-protocols) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
     win32) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
-                      libgtest-dev fonts-ipafont fonts-liberation) ;;
+                      libgtest-dev fonts-ipafont fonts-liberation zlib1g-dev) ;;
     fuzz) packages+=(cmake make clang libclang-rt-dev) ;;
     stress) packages+=(stress-ng) ;;
     *) echo "unknown need: $need" >&2; exit 2 ;;

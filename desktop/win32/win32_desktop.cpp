@@ -10,6 +10,7 @@
 #include "desktop/win32/win32_canvas.h"
 #include "desktop/win32/win32_wide.h"
 #include "desktop/win32/win32_windows.h"
+#include "desktop/win32/win32_winmm.h"
 
 namespace desktop::win32 {
 
@@ -72,7 +73,7 @@ Win32Desktop::Win32Desktop(HINSTANCE instance) : instance_(instance) {
     ShowWindow(owner_, SW_SHOWNOACTIVATE);
   }
   // The default timer resolution makes Sleep(20) last 31 ms; a pass must last 20.
-  timerRaised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+  timerRaised_ = TimeBeginPeriod(1) == TIMERR_NOERROR;
   LARGE_INTEGER hz{};
   QueryPerformanceFrequency(&hz);
   counterHz_ = hz.QuadPart;
@@ -89,7 +90,7 @@ Win32Desktop::~Win32Desktop() {
   windows_.clear();
   retired_.clear();
   if (owner_ != nullptr) ::DestroyWindow(owner_);
-  if (timerRaised_) timeEndPeriod(1);
+  if (timerRaised_) TimeEndPeriod(1);
 }
 
 NativeWindow* Win32Desktop::Find(WindowId w) const {
@@ -267,7 +268,7 @@ bool Win32Desktop::IsOurs(HWND hwnd) const {
 }
 
 void Win32Desktop::ArmRefocus() {
-  refocusFrom_ = timeGetTime();
+  refocusFrom_ = TimeGetTime();
   refocusTries_ = 0;
 }
 
@@ -275,7 +276,7 @@ void Win32Desktop::Refocus() {
   // A few tries over the next moments: a window manager takes the focus when it notices that
   // the window which had it is gone, which may be after the first try.
   static constexpr DWORD kTries[] = {20, 100, 250, 500};
-  if (refocusTries_ >= std::size(kTries) || timeGetTime() - refocusFrom_ < kTries[refocusTries_]) {
+  if (refocusTries_ >= std::size(kTries) || TimeGetTime() - refocusFrom_ < kTries[refocusTries_]) {
     return;
   }
   ++refocusTries_;
@@ -362,7 +363,7 @@ ScreenInfo Win32Desktop::Screen() {
 
 const Win32Desktop::Measures& Win32Desktop::ScreenMeasures() {
   constexpr DWORD kMaxAgeMs = 1000;  // in case a change is never announced
-  const DWORD now = timeGetTime();
+  const DWORD now = TimeGetTime();
   if (measuredAt_ && now - *measuredAt_ < kMaxAgeMs) return measures_;
   Measures m;
   m.width = GetSystemMetrics(SM_CXSCREEN);
@@ -448,7 +449,7 @@ std::string Win32Desktop::FromAnsi(std::string_view ansi) {
 }
 
 void Win32Desktop::EndProcess() {
-  if (timerRaised_) timeEndPeriod(1);
+  if (timerRaised_) TimeEndPeriod(1);
   ExitProcess(0);
 }
 

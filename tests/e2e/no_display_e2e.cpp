@@ -96,20 +96,25 @@ TEST(NoDisplay, SaysWhichDisplayAndExitsWithStatusOne) {
   if (std::getenv("TASKMOLE_LAUNCHER") != nullptr) GTEST_SKIP() << "the Linux build's start";
   const std::string display = FreeDisplay();
   ASSERT_FALSE(display.empty()) << "no free display number";
-  const std::string line = "taskmole: cannot open the X display '" + display + "'\n";
-
-  const std::vector<std::vector<std::string>> commandLines = {
-      {},
-      {"-display", ":0"},
-      {"-platform", "offscreen"},
+  // Qt's own options never send it to another display or platform: they are refused.
+  const struct {
+    std::vector<std::string> extra;
+    int status;
+    std::string line;
+  } cases[] = {
+      {{}, 1, "taskmole: cannot open the X display '" + display + "'\n"},
+      {{"-display", ":0"}, 2, "taskmole: unrecognized option '-display' (try 'taskmole --help')\n"},
+      {{"-platform", "offscreen"},
+       2,
+       "taskmole: unrecognized option '-platform' (try 'taskmole --help')\n"},
   };
-  for (const auto& extra : commandLines) {
-    const std::string what = extra.empty() ? "no arguments" : extra[0];
-    const Ended run = RunWithDisplay(display, extra);
+  for (const auto& c : cases) {
+    const std::string what = c.extra.empty() ? "no arguments" : c.extra[0];
+    const Ended run = RunWithDisplay(display, c.extra);
     EXPECT_FALSE(WIFSIGNALED(run.status)) << what << ": signal " << WTERMSIG(run.status);
     ASSERT_TRUE(WIFEXITED(run.status)) << what;
-    EXPECT_EQ(WEXITSTATUS(run.status), 1) << what;
-    EXPECT_EQ(run.err, line) << what;
+    EXPECT_EQ(WEXITSTATUS(run.status), c.status) << what;
+    EXPECT_EQ(run.err, c.line) << what;
   }
 }
 

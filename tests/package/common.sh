@@ -7,12 +7,45 @@ fail() {
 }
 
 # A package that is not built skips the test; one older than the program it packs fails it,
-# since it would test a build that is no longer there.
+# since it would test a build that is no longer there, unless it packs that very program (the
+# packages are reproducible, and cpack leaves a package that came out the same untouched): the
+# same bytes in the zip, the same build ID in the Debian package, whose copy is stripped.
 #   package_ready PACKAGE PROGRAM HOW_TO_BUILD
 package_ready() {
   if [ ! -f "$1" ]; then
     echo "skipped: $1 is not built ($3)"
     exit 77
   fi
-  [ ! "$2" -nt "$1" ] || fail "$1 is older than $2: build it again ($3)"
+  [ "$2" -nt "$1" ] || return 0
+  local inside package
+  inside="$(mktemp -d /tmp/taskmole-package-ready-XXXXXX)"
+  package="$(realpath "$1")"
+  case "$1" in
+    *.zip) (cd "$inside" && cmake -E tar xf "$package" taskmole.exe) &&
+      cmp -s "$inside/taskmole.exe" "$2" ;;
+    *.deb) [ -n "$(build_id "$2")" ] && dpkg-deb --fsys-tarfile "$1" |
+      tar -xO ./usr/games/taskmole >"$inside/taskmole" &&
+      [ "$(build_id "$inside/taskmole")" = "$(build_id "$2")" ] ;;
+    *) false ;;
+  esac || {
+    rm -rf "$inside"
+    fail "$1 is older than $2: build it again ($3)"
+  }
+  rm -rf "$inside"
+}
+
+build_id() {
+  readelf -n "$1" 2>/dev/null | sed -n 's/.*Build ID: //p'
+}
+
+# The one time the packages and the Windows program carry, as seconds since 1970: the build's
+# SOURCE_DATE_EPOCH where the tests are given one, else the changelog's last entry's date.
+source_date_epoch() {
+  if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+    echo "$SOURCE_DATE_EPOCH"
+    return
+  fi
+  local changelog
+  changelog="$(dirname "${BASH_SOURCE[0]}")/../../packaging/changelog.in"
+  date -u -d "$(sed -n 's/^ -- .*  //p' "$changelog" | head -n1)" +%s
 }

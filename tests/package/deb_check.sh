@@ -25,6 +25,14 @@ got="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3)"
 [ "$got" = "$want" ] || fail "files:"$'\n'"$got"$'\n'"instead of"$'\n'"$want"
 dirs="$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")')"
 [ -z "$dirs" ] || fail "folders not root's 0755:"$'\n'"$dirs"
+# Reproducible: every member of the package and every file in it has the one time of the
+# sources, not the build's.
+when="$(date -u -d "@$(source_date_epoch)" '+%Y-%m-%d %H:%M')"
+times="$(TZ=UTC dpkg-deb -c "$deb" | awk '{ print $4, $5 }' | sort -u)"
+[ "$times" = "$when" ] || fail "files' times:"$'\n'"$times"$'\n'"instead of $when"
+members="$(TZ=UTC ar tv "$deb" | awk '{ print $4, $5, $6, $7 }' | sort -u)"
+[ "$members" = "$(date -u -d "@$(source_date_epoch)" '+%b %e %H:%M %Y')" ] ||
+  fail "the package's members' times: $members"
 
 [ "$(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')" = \
   "Package: taskmole Version: 1.0.0 Architecture: $(dpkg --print-architecture) " ] || fail "$(dpkg-deb -f "$deb")"

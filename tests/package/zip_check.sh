@@ -28,12 +28,21 @@ unpack "$game"
 
 got="$(cd "$game" && find . -mindepth 1 | sort | tr '\n' ' ')"
 [ "$got" = "./README.txt ./taskmole.exe ./wine-fonts.reg " ] || fail "the zip holds: $got"
+# Reproducible: each file has the one time of the sources (in UTC), not the build's.
+times="$(TZ=UTC python3 -m zipfile -l "$zip" | awk 'NR > 1 { print $2, $3 }' | sort -u)"
+when="$(date -u -d "@$(source_date_epoch)" '+%Y-%m-%d %H:%M:%S')"
+[ "$times" = "$when" ] || fail "the zip's times: $times, not $when"
 # Notepad on any Windows reads it: UTF-8 with its byte-order mark, CR LF at every line's end.
 [ "$(head -c3 "$game/README.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
   fail "README.txt has no UTF-8 byte-order mark"
 [ "$(grep -c $'\r$' "$game/README.txt")" = "$(wc -l <"$game/README.txt")" ] ||
   fail "README.txt has lines that do not end in CR LF"
-grep -q "wine regedit wine-fonts.reg" "$game/README.txt" || fail "README.txt does not give the step"
+# The steps under Wine: an unpacking without unzip, the font step in a prefix of the game's own.
+for step in "python3 -m zipfile -e ../$(basename "$zip") ." \
+  "WINEPREFIX=~/.wine-taskmole wine regedit wine-fonts.reg" \
+  "WINEPREFIX=~/.wine-taskmole wine taskmole.exe"; do
+  grep -qF "  $step"$'\r' "$game/README.txt" || fail "README.txt does not give the step: $step"
+done
 
 # The round, on a private server (with Openbox and its panel given --panel), in the prefix that
 # WINEPREFIX names, which on_xvfb.sh copies; the score must land at SCORES, a path inside the
@@ -75,7 +84,9 @@ fi
 
 # The player's prefix: Wine's default kind, none of the tests' settings.
 fresh="$work/fresh"
-unpack "$fresh/game"
+# Unpacked as README.txt says where unzip is missing.
+mkdir -p "$fresh/game"
+(cd "$fresh/game" && python3 -m zipfile -e "$zip" .) || fail "python3 -m zipfile could not unpack the zip"
 # Without Mono and Gecko, whose installers would ask on screen and reach for the network; the
 # game needs neither.
 export WINEPREFIX="$fresh/prefix" WINEDLLOVERRIDES="mscoree,mshtml="
