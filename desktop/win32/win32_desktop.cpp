@@ -455,7 +455,7 @@ void Win32Desktop::EndProcess() {
 
 void Win32Desktop::EndProcessFailed(std::string_view why) {
   SayOnStandardError("taskmole: " + std::string(why) + "\n");
-  if (timerRaised_) timeEndPeriod(1);
+  if (timerRaised_) TimeEndPeriod(1);
   ExitProcess(1);
 }
 
