@@ -2,9 +2,11 @@
 // The scores the crash test's writer registers, one after another, the same in every run, so
 // that the test can work out every table the file may hold between two of them.
 #include <string>
+#include <vector>
 
 #include "desktop/fake/fake_desktop.h"
 #include "score/hiscore.h"
+#include "score/profile_text.h"
 
 namespace crash_test {
 
@@ -21,6 +23,18 @@ inline void Register(desktop::fake::FakeDesktop& fake, int i) {
 inline long long RaceScore(int i, int writer) {
   const int wobble = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 29);  // 0..7
   return (static_cast<long long>(i) * 8 + wobble) * 2 + writer;
+}
+
+// The scores of the table in a settings file's text, best first; empty when there is no ranked
+// table.
+inline std::vector<long long> Ranked(const std::string& file) {
+  std::vector<long long> scores;
+  for (int rank = 1; rank <= 5; ++rank) {
+    const auto entry = score::ProfileRead(file, "Data", "HISCORE" + std::to_string(rank));
+    if (!entry || entry->empty()) break;
+    scores.push_back(std::stoll(entry->substr(0, entry->find(','))));
+  }
+  return scores;
 }
 
 }  // namespace crash_test

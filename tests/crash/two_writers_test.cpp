@@ -54,17 +54,6 @@ bool Exited(pid_t pid, bool wait, int& status) {
   }
 }
 
-// The scores of the table in the file, best first; empty when there is no ranked table.
-std::vector<long long> Ranked(const std::string& file) {
-  std::vector<long long> scores;
-  for (int rank = 1; rank <= 5; ++rank) {
-    const auto entry = score::ProfileRead(file, "Data", "HISCORE" + std::to_string(rank));
-    if (!entry || entry->empty()) break;
-    scores.push_back(std::stoll(entry->substr(0, entry->find(','))));
-  }
-  return scores;
-}
-
 struct Tally {
   int polls = 0, empty = 0, outOfOrder = 0, lost = 0, wrongEnd = 0;
 };
@@ -98,7 +87,7 @@ TEST(TwoWriters, RegisterAtOnceAndLoseNothing) {
         if (seenFile) ++t.empty;  // a table, once there, never goes away
       } else {
         seenFile = true;
-        const std::vector<long long> scores = Ranked(file.bytes);
+        const std::vector<long long> scores = crash_test::Ranked(file.bytes);
         if (file.status != score::FileBytes::Read || scores.empty()) ++t.empty;
         if (!std::is_sorted(scores.rbegin(), scores.rend())) ++t.outOfOrder;
       }
@@ -116,8 +105,8 @@ TEST(TwoWriters, RegisterAtOnceAndLoseNothing) {
       t.lost += lost;
     }
     const score::FileBytes end = score::ReadFileBytes(ini);
-    if (Ranked(end.bytes) != best) ++t.wrongEnd;
-    EXPECT_EQ(Ranked(end.bytes), best) << "run " << run << ":\n" << end.bytes;
+    if (crash_test::Ranked(end.bytes) != best) ++t.wrongEnd;
+    EXPECT_EQ(crash_test::Ranked(end.bytes), best) << "run " << run << ":\n" << end.bytes;
   }
   std::printf(
       "%d runs of 2 writers x %d registrations (%d in all): %d runs without the true best five, "

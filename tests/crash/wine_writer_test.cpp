@@ -136,16 +136,6 @@ std::string Bytes(const fs::path& p) {
   return text.str();
 }
 
-std::vector<long long> Ranked(const std::string& file) {
-  std::vector<long long> scores;
-  for (int rank = 1; rank <= 5; ++rank) {
-    const auto entry = score::ProfileRead(file, "Data", "HISCORE" + std::to_string(rank));
-    if (!entry || entry->empty()) break;
-    scores.push_back(std::stoll(entry->substr(0, entry->find(','))));
-  }
-  return scores;
-}
-
 mode_t ModeOf(const fs::path& p) {
   struct stat st {};
   EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
@@ -197,7 +187,7 @@ TEST(WineWriters, BothBuildsRegisteringAtOnceLoseNothing) {
     EXPECT_EQ(linuxSaw, expected) << "run " << run;
     EXPECT_EQ(windowsSaw, expected) << "run " << run;
     const std::string end = Bytes(folder.Path() / "taskmole.ini");
-    EXPECT_EQ(Ranked(end), best) << "run " << run << ":\n" << end;
+    EXPECT_EQ(crash_test::Ranked(end), best) << "run " << run << ":\n" << end;
   }
 }
 
@@ -233,7 +223,7 @@ TEST(WineWriters, ATableReplacedIsNoMoreReadableThanTheOldOne) {
     { std::ofstream(ini, std::ios::binary) << "[Data]\r\nHISCORE1=0,,2026/01/02 03:04:05\r\n"; }
     ASSERT_EQ(chmod(ini.c_str(), before), 0);
     EXPECT_EQ(RunWriter(true, folder.Path(), 1, 1), "registered 1 lost 0");
-    EXPECT_EQ(Ranked(Bytes(ini)), (std::vector<long long>{1, 0}));
+    EXPECT_EQ(crash_test::Ranked(Bytes(ini)), (std::vector<long long>{1, 0}));
     const mode_t after = ModeOf(ini);
     EXPECT_EQ(after & 0600, 0600u) << std::oct << after;
     EXPECT_EQ(after & 0007 & ~(before & 0007), 0u) << std::oct << after;
