@@ -4,14 +4,10 @@
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QScreen>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "desktop/desktop_scale.h"
 #include "desktop/qt/qt_canvas.h"
@@ -26,27 +22,6 @@ namespace {
 std::optional<std::string> Variable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-// How long a display may take to answer before it counts as none: a socket that accepts and
-// never answers would otherwise hold the program at start for good, with nothing said.
-constexpr auto kDisplayAnswerWait = std::chrono::seconds(5);
-
-[[noreturn]] void NoDisplay(const char* display) {
-  std::fprintf(stderr, "taskmole: cannot open the X display '%s'\n",
-               display != nullptr ? display : "");
-  std::_Exit(1);
-}
-
-// Whether the display answers in time. The look runs on a thread of its own, which is left
-// behind, stuck in its read, when the display keeps silent: the program then ends at once.
-bool DisplayAnswers(const char* display) {
-  std::packaged_task<bool()> look([display] { return desktop::qt::DisplayOpens(display); });
-  std::future<bool> answer = look.get_future();
-  std::thread looker(std::move(look));
-  if (answer.wait_for(kDisplayAnswerWait) != std::future_status::ready) NoDisplay(display);
-  looker.join();
-  return answer.get();
 }
 
 // Qt loads plugins from the program's own folder as well as from the system's, and in a shared
@@ -79,9 +54,6 @@ int main(int, char**) {
   static char* args[] = {name, nullptr};
   static int count = 1;
 
-  const char* display = std::getenv("DISPLAY");
-  // Qt would abort with a core dump where no X server answers; say so plainly instead.
-  if (!DisplayAnswers(display)) NoDisplay(display);
   // With no session bus, libdbus would start one of its own for this run (and leave it behind):
   // an address where no bus can answer says there is none.
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
@@ -100,6 +72,8 @@ int main(int, char**) {
   qunsetenv("QT_SCREEN_SCALE_FACTORS");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   const QString plugins = SystemPluginsOnly();
+  // Qt connects through the program's own XOpenDisplay (qt_x_open.cpp): where no display
+  // answers, it ends with one line rather than abort with a core dump.
   QApplication app(count, args);
   QCoreApplication::setLibraryPaths({plugins});
   QApplication::setApplicationName("taskmole");

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "desktop/qt/qt_x11.h"
+#include "desktop/qt/qt_x_connection.h"
 #include "desktop/trace.h"
 #include "desktop/window_rules.h"
 
@@ -37,12 +38,9 @@ QtDesktop::QtDesktop() {
   if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
     display_ = x11->display();
   }
-  if (display_ == nullptr) {
-    // Not on X11 after all; the same word as for a display that cannot be opened.
-    const char* name = std::getenv("DISPLAY");
-    std::fprintf(stderr, "taskmole: cannot open the X display '%s'\n", name ? name : "");
-    std::_Exit(1);
-  }
+  // Not on X11 after all: the same word as for a display that cannot be opened.
+  if (display_ == nullptr) NoDisplay(nullptr);
+  EndWhenTheDisplayGoes();
   App();
   InstallFontSubstitutes();
   if (keys_.Connected()) {
