@@ -35,12 +35,11 @@ constexpr int kNoKeysNoticeMs = 5000;
 }  // namespace
 
 QtDesktop::QtDesktop() {
-  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-    display_ = x11->display();
-  }
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 != nullptr) display_ = x11->display();
   // Not on X11 after all: the same word as for a display that cannot be opened.
   if (display_ == nullptr) NoDisplay(nullptr);
-  EndWhenTheDisplayGoes();
+  EndWhenTheDisplayGoes(x11->connection());
   App();
   InstallFontSubstitutes();
   if (keys_.Connected()) {

@@ -13,6 +13,7 @@
 
 // Xlib's macros last, after the headers they would break.
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace desktop::qt {
 
@@ -50,10 +51,12 @@ void OnIOErrorExit(Display*, void*) {
 #endif
 
 QtMessageHandler gQtHandler = nullptr;
+xcb_connection_t* gQtConnection = nullptr;
 
-// Qt's own connection: it says the connection broke, then calls exit().
+// Qt's own connection: it says what failed on it (a picture it could not send, then that the
+// connection broke), then calls exit(). Whatever it says once the connection is broken is that.
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke"))) {
+  if (gQtConnection != nullptr && xcb_connection_has_error(gQtConnection) != 0) {
     DisplayGone();
   }
   if (gQtHandler != nullptr) gQtHandler(type, context, text);
@@ -82,8 +85,9 @@ Display* OpenInTime(const char* name, Display* (*open)(const char*)) {
   return display;
 }
 
-void EndWhenTheDisplayGoes() {
+void EndWhenTheDisplayGoes(xcb_connection_t* qtConnection) {
   GoneName() = DisplayName(nullptr);
+  gQtConnection = qtConnection;
   XSetIOErrorHandler(OnIOError);
   gQtHandler = qInstallMessageHandler(OnQtMessage);
   // Qt's exit() where its message is not known: the program itself never calls exit(), it ends

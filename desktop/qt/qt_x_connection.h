@@ -2,6 +2,7 @@
 // Every X connection the program opens, Qt's and its own: the same bound on the server's first
 // answer, the same line where none comes, and the same end when the display goes away.
 using Display = struct _XDisplay;
+using xcb_connection_t = struct xcb_connection_t;
 
 namespace desktop::qt {
 
@@ -17,7 +18,7 @@ Display* OpenInTime(const char* name, Display* (*open)(const char*));
 // first: one line, status 1, and nothing run that needs the application alive. Xlib's own
 // handler and Qt's call exit() from inside an event read, which runs the static destructors
 // under a live application. Called once the application is made (Qt puts in its own handler as
-// it connects).
-void EndWhenTheDisplayGoes();
+// it connects), with Qt's own connection.
+void EndWhenTheDisplayGoes(xcb_connection_t* qtConnection);
 
 }  // namespace desktop::qt
