@@ -43,7 +43,7 @@ chmod 700 "$run" "$work/root-run"
 # sources' folder (a clone under /root): they get copies.
 install -m 644 "$shim" "$work/xdisplay_shim.so"
 shim="$work/xdisplay_shim.so"
-install -m 644 "$here/gnome/input_daemon.py" "$work/input_daemon.py"
+install -m 644 "$here/gnome/input_daemon.py" "$here/gnome/line_server.py" "$work/"
 # Every wait below is bounded; E2E_TIME_SCALE stretches the bounds for slow builds.
 scale="${E2E_TIME_SCALE:-1}"
 tenths() { awk -v s="$1" -v k="$scale" 'BEGIN { printf "%d", s * 10 * (k > 0 ? k : 1) }'; }
