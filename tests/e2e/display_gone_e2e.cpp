@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -109,11 +110,15 @@ TEST(DisplayGone, TheServerGoingAwayIsAnExitWithOneLine) {
       XClient x;
       ASSERT_TRUE(WaitUntil([&] { return x.FindOne("frmTalk").has_value(); }, 30000))
           << c.name << ": no prompt";
-      if (c.inRound) {
+      // Enter again where one did not take, as a player does: the prompt's wait for released
+      // keys may have read it.
+      bool inRound = false;
+      for (int presses = 0; c.inRound && !inRound && presses < 5; ++presses) {
+        if (presses > 0) std::printf("retry: Enter again, no round after the last (%s)\n", c.name);
         x.Tap(XK_Return, 30);
-        ASSERT_TRUE(WaitUntil([&] { return x.FindOne("frmSCO").has_value(); }, 30000))
-            << c.name << ": no round";
+        inRound = WaitUntil([&] { return x.FindOne("frmSCO").has_value(); }, 5000);
       }
+      ASSERT_EQ(inRound, c.inRound) << c.name << ": no round";
     }  // the test's own connection goes first
     server.Kill(c.signal);
     const std::optional<int> status = game.WaitForExit(20000);
