@@ -43,6 +43,7 @@ QtDesktop::QtDesktop() {
   App();
   InstallFontSubstitutes();
   if (keys_.Connected()) {
+    keyEventStop_ = std::make_unique<KeyEventStop>(display_);
     keyNotifier_ = std::make_unique<QSocketNotifier>(keys_.Fd(), QSocketNotifier::Read);
     QObject::connect(keyNotifier_.get(), &QSocketNotifier::activated, [this] { keys_.Drain(); });
   }
