@@ -73,7 +73,7 @@ void GameProcess::Start() {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    setenv("TASKMOLE_TRACE", trace.c_str(), 1);
+    if (traced_) setenv("TASKMOLE_TRACE", trace.c_str(), 1);
     if (chdir(folder_.c_str()) != 0) _exit(126);
     if (captureErrors_) {
       const int fd = open("errors.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);

@@ -19,6 +19,8 @@ class GameProcess {
   // Before Start: the program's standard error goes to a file, for Errors() to read; what it
   // wrote is still shown in the test's log when the process is gone.
   void CaptureErrors() { captureErrors_ = true; }
+  // Before Start: no TASKMOLE_TRACE, as a player runs it (the Linux build logs every key there).
+  void WithoutTrace() { traced_ = false; }
   void Start();
   bool Running();
   // Waits for the process to end; its exit status, or nullopt if it still runs after maxMs.
@@ -39,6 +41,7 @@ class GameProcess {
   pid_t pid_ = -1;
   std::optional<int> exitStatus_;
   bool captureErrors_ = false;
+  bool traced_ = true;
 };
 
 }  // namespace e2e
