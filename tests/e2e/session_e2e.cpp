@@ -146,6 +146,7 @@ TEST_F(Session, AKeyWhosePressTheShellTookIsNoKeyOfTheGame) {
     const char* where = inRound ? "in a round" : "at the prompt";
     if (inRound) {
       ASSERT_NO_FATAL_FAILURE(StartRound());
+      ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000)) << "no plate";
     }
     const int keysBefore = CountTrace("key\t");
     x_.Tap(XStringToKeysym(opener), 30);
