@@ -130,14 +130,14 @@ TEST_F(Session, AClickIntoTheAppKeepsTheKeyboardThereAClickOnTheMoleGivesItBack)
   EXPECT_EQ(*AppInput(), typedBefore + "\r") << "the app got the Enter typed for the game";
 }
 
-// The shell takes a key's press and hands the game only its release: Super opens the overview
-// (a popup of the shell's own, E2E_SHELL_POPUP), and the Esc that closes it goes down there and
-// comes up with the game's window focused again. A release alone is no press: the game goes on,
-// at the prompt and in a round.
+// The shell takes a key's press and hands the game only its release: a popup of the shell's own
+// (E2E_SHELL_POPUP: GNOME's overview, opened by Super) takes the keyboard, and the Esc that
+// closes it goes down there and comes up with the game's window focused again. A release alone
+// is no press: the game goes on, at the prompt and in a round.
 TEST_F(Session, AKeyWhosePressTheShellTookIsNoKeyOfTheGame) {
   const char* popup = std::getenv("E2E_SHELL_POPUP");
-  const char* opener = std::getenv("E2E_SHELL_POPUP_KEY");
-  if (popup == nullptr || opener == nullptr) GTEST_SKIP() << "no popup of the shell's own named";
+  const char* key = std::getenv("E2E_SHELL_POPUP_KEY");
+  if (popup == nullptr || key == nullptr) GTEST_SKIP() << "no popup of the shell's own named";
   const auto shown = [popup] { return std::system(popup) == 0; };
   ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
@@ -149,8 +149,8 @@ TEST_F(Session, AKeyWhosePressTheShellTookIsNoKeyOfTheGame) {
       ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000)) << "no plate";
     }
     const int keysBefore = CountTrace("key\t");
-    x_.Tap(XStringToKeysym(opener), 30);
-    ASSERT_TRUE(WaitFor(shown, 5000)) << where << ": " << opener << " opened nothing";
+    x_.Tap(XStringToKeysym(key), 30);
+    ASSERT_TRUE(WaitFor(shown, 5000)) << where << ": " << key << " opened nothing";
     x_.Tap(XK_Escape, 30);
     ASSERT_TRUE(WaitFor([&] { return !shown(); }, 5000)) << where << ": Esc left it open";
     ExpectTheGameHasTheKeyboard(where);
