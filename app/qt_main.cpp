@@ -4,14 +4,11 @@
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app/command_line.h"
 #include "desktop/desktop_scale.h"
@@ -29,27 +26,6 @@ namespace {
 std::optional<std::string> Variable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-// How long a display may take to answer before it counts as none: a socket that accepts and
-// never answers would otherwise hold the program at start for good, with nothing said.
-constexpr auto kDisplayAnswerWait = std::chrono::seconds(5);
-
-[[noreturn]] void NoDisplay(const char* display) {
-  std::fprintf(stderr, "taskmole: cannot open the X display '%s'\n",
-               display != nullptr ? display : "");
-  std::_Exit(1);
-}
-
-// Whether the display answers in time. The look runs on a thread of its own, which is left
-// behind, stuck in its read, when the display keeps silent: the program then ends at once.
-bool DisplayAnswers(const char* display) {
-  std::packaged_task<bool()> look([display] { return desktop::qt::DisplayOpens(display); });
-  std::future<bool> answer = look.get_future();
-  std::thread looker(std::move(look));
-  if (answer.wait_for(kDisplayAnswerWait) != std::future_status::ready) NoDisplay(display);
-  looker.join();
-  return answer.get();
 }
 
 // Qt loads plugins from the program's own folder as well as from the system's, and in a shared
@@ -88,9 +64,6 @@ int main(int argc, char** argv) {
   static int count = 1;
   texts::Use(texts::ForGettext(texts::EnvironmentLocale()));
 
-  const char* display = std::getenv("DISPLAY");
-  // Qt would abort with a core dump where no X server answers; say so plainly instead.
-  if (!DisplayAnswers(display)) NoDisplay(display);
   // With no session bus, libdbus would start one of its own for this run (and leave it behind):
   // an address where no bus can answer says there is none.
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
@@ -105,7 +78,7 @@ int main(int argc, char** argv) {
   hints.qtScaleFactor = Variable("QT_SCALE_FACTOR");
   hints.qtScreenScaleFactors = Variable("QT_SCREEN_SCALE_FACTORS");
   hints.gdkScale = Variable("GDK_SCALE");
-  const desktop::qt::ServerScaleHints server = desktop::qt::ReadScaleHints(display);
+  const desktop::qt::ServerScaleHints server = desktop::qt::ReadScaleHints(std::getenv("DISPLAY"));
   hints.xResources = server.resources;
   hints.primaryScreen = server.primaryScreen;
   const int scale = desktop::DesktopScale(hints);
@@ -118,6 +91,8 @@ int main(int argc, char** argv) {
   // windows not. 96 dpi a game's pixel makes them all one size, scaled as the game is.
   qputenv("QT_FONT_DPI", QByteArray::number(96 * scale));
   const QString plugins = SystemPluginsOnly();
+  // Qt connects through the program's own XOpenDisplay (qt_x_open.cpp): where no display
+  // answers, it ends with one line rather than abort with a core dump.
   QApplication app(count, args);
   QCoreApplication::setLibraryPaths({plugins});
   QApplication::setApplicationName("taskmole");

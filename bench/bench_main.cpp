@@ -2,6 +2,7 @@
 // of two builds' figures:
 //   taskmole_bench measure FIGURES      (TASKMOLE_EXE, TASKMOLE_LAUNCHER as the e2e tests take)
 //   taskmole_bench floor FIGURES        (TASKMOLE_EXE names the floor program)
+//   taskmole_bench flood FIGURES        (the game again under a flood of keys; added to FIGURES)
 //   taskmole_bench table LINUX_FLOOR LINUX WINE_FLOOR WINE
 // With TASKMOLE_BENCH_EVENTS naming a file, a measuring run also writes there every window
 // event it saw: ms since the start, kind (0 map, 1 unmap, 2 move), window, title, x y w h, and
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "bench/figures.h"
+#include "bench/flood.h"
 #include "bench/measure.h"
 #include "bench/table.h"
 
@@ -36,8 +38,8 @@ int Cores() {
 }
 
 int Usage() {
-  std::cerr << "usage: taskmole_bench measure FIGURES | floor FIGURES | table LINUX_FLOOR LINUX "
-               "WINE_FLOOR WINE\n";
+  std::cerr << "usage: taskmole_bench measure FIGURES | floor FIGURES | flood FIGURES | table "
+               "LINUX_FLOOR LINUX WINE_FLOOR WINE\n";
   return 2;
 }
 
@@ -54,6 +56,19 @@ int main(int argc, char** argv) {
       const double load = LoadAverage();
       bench::Figures figures = floor ? bench::MeasureFloor(options) : bench::Measure(options);
       figures["load1"] = load;
+      bench::WriteFigures(figures, argv[2]);
+    } catch (const std::exception& e) {
+      std::cerr << "taskmole_bench: " << e.what() << '\n';
+      return 1;
+    }
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "flood") == 0) {
+    try {
+      bench::Figures figures = bench::ReadFigures(argv[2]);
+      figures["flood_load1"] = LoadAverage();
+      for (const auto& [name, value] : bench::MeasureFlood())
+        figures[name] = value;
       bench::WriteFigures(figures, argv[2]);
     } catch (const std::exception& e) {
       std::cerr << "taskmole_bench: " << e.what() << '\n';

@@ -35,6 +35,8 @@ floor_then_game() {  # floor-exe game-exe floor-figures game-figures
   TASKMOLE_EXE="$1" "$bench" floor "$3" || echo "the floor's run did not finish" >&2
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; wineserver -w || true; fi
   TASKMOLE_EXE="$2" "$bench" measure "$4" || echo "the game's run did not finish" >&2
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; wineserver -w || true; fi
+  TASKMOLE_EXE="$2" "$bench" flood "$4" || echo "the game's flooded run did not finish" >&2
 }
 export bench
 export -f floor_then_game

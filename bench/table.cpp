@@ -77,6 +77,11 @@ std::string HitCounts(const Figures& f) {
   return text + ")";
 }
 
+std::string FloodRate(const Figures& f) {
+  const auto rate = Get(f, "flood_events_per_s");
+  return rate ? " (" + Number(*rate, 0) + " events a second)" : "";
+}
+
 std::vector<Row> Rows(bool wine) {
   const char* moves = "rising window's ConfigureNotify";
   std::vector<Row> rows = {
@@ -130,6 +135,14 @@ std::vector<Row> Rows(bool wine) {
       {"key to hit, longest (ms)", "same", "hit_max_ms", 1, Compare::None, "", nullptr},
       {"key to hit, most passes", "passes begun between the key and the plate's change",
        "hit_passes_max", 0, Compare::None, "≤ 1", AtMost(1.0)},
+      {"round left alone (s)", "plate shown to result box shown", "flood_round_quiet_s", 2,
+       Compare::None, "", nullptr},
+      {"round under a flood of keys (s)", "same, XTEST taps of a key it does not poll",
+       "flood_round_s", 2, Compare::None, "as the round left alone", nullptr, FloodRate},
+      {"peak resident set after the round left alone (MB)", "VmHWM", "flood_rss_quiet_mb", 1,
+       Compare::None, "", nullptr},
+      {"peak resident set after the flooded round (MB)", "VmHWM", "flood_rss_mb", 1, Compare::None,
+       "as after the round left alone", nullptr},
   };
   rows.insert(rows.end(), gameOnly.begin(), gameOnly.end());
   return rows;

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "desktop/qt/qt_x11.h"
+#include "desktop/qt/qt_x_connection.h"
 #include "desktop/trace.h"
 #include "desktop/window_rules.h"
 
@@ -35,18 +36,15 @@ constexpr int kNoKeysNoticeMs = 5000;
 }  // namespace
 
 QtDesktop::QtDesktop() {
-  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-    display_ = x11->display();
-  }
-  if (display_ == nullptr) {
-    // Not on X11 after all; the same word as for a display that cannot be opened.
-    const char* name = std::getenv("DISPLAY");
-    std::fprintf(stderr, "taskmole: cannot open the X display '%s'\n", name ? name : "");
-    std::_Exit(1);
-  }
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 != nullptr) display_ = x11->display();
+  // Not on X11 after all: the same word as for a display that cannot be opened.
+  if (display_ == nullptr) NoDisplay(nullptr);
+  EndWhenTheDisplayGoes(x11->connection());
   App();
   InstallFontSubstitutes();
   if (keys_.Connected()) {
+    keyEventStop_ = std::make_unique<KeyEventStop>(display_);
     keyNotifier_ = std::make_unique<QSocketNotifier>(keys_.Fd(), QSocketNotifier::Read);
     QObject::connect(keyNotifier_.get(), &QSocketNotifier::activated, [this] { keys_.Drain(); });
   }

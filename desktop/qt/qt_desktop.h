@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/platform.h"
+#include "desktop/qt/qt_key_event_stop.h"
 #include "desktop/qt/qt_key_state.h"
 #include "desktop/qt/qt_keyboard_window.h"
 #include "desktop/qt/qt_press_watch.h"
@@ -100,6 +101,7 @@ class QtDesktop final : public Platform, public WindowHost {
 
   Display* display_ = nullptr;  // Qt's own connection
   KeyState keys_;
+  std::unique_ptr<KeyEventStop> keyEventStop_;
   std::unique_ptr<QSocketNotifier> keyNotifier_;
   QMetaObject::Connection focusWatch_;
   std::unique_ptr<KeyboardWindow> keyboard_;  // under XWayland only

@@ -43,6 +43,7 @@ void KeyState::DisplayCloser::operator()(Display* d) const {
 }
 
 KeyState::KeyState() : display_(XOpenDisplay(nullptr)) {
+  presses_.Start(keymap_, false);  // until raw key events are known to come
   if (!display_) return;
   Display* d = display_.get();
   // A client that uses XKB gets no core MappingNotify for a new keyboard (a keymap uploaded,
@@ -72,8 +73,7 @@ KeyState::KeyState() : display_(XOpenDisplay(nullptr)) {
   keymapSerial_ = NextRequest(d);
   XQueryKeymap(d, keymap_.data());
   XSync(d, True);
-  for (std::size_t code = 0; code < down_.size(); ++code)
-    down_[code] = (keymap_[code / 8] & (1 << (code % 8))) != 0;
+  presses_.Start(keymap_, true);
 }
 
 KeyState::~KeyState() = default;
@@ -108,11 +108,12 @@ bool KeyState::Take(bool fromConnection) {
     const auto* raw = static_cast<const XIRawEvent*>(ev.xcookie.data);
     if (raw->detail >= 0 && raw->detail < 256) {
       const auto code = static_cast<std::size_t>(raw->detail);
-      // A release whose press never came counts as the press: XWayland loses the first press
-      // after a keymap change, which a virtual keyboard makes before every key it sends.
       const bool press = ev.xcookie.evtype == XI_RawKeyPress;
-      if (press || !down_[code]) pressed_[code] = true;
-      down_[code] = press;
+      if (press) {
+        presses_.Press(code, ev.xcookie.serial);
+      } else {
+        presses_.Release(code, ev.xcookie.serial);
+      }
       // The tests tell a key the server never sent from one the game took and missed.
       if (Tracing()) Trace("key", (press ? "+" : "-") + std::to_string(code));
       came = true;
@@ -182,13 +183,7 @@ std::int16_t KeyState::StateOf(int virtualKey) {
     // map fresh, so a poll asks for it once.
     Take(false);
   }
-  bool down = false, pressed = false;
-  for (unsigned char code : Codes(virtualKey)) {
-    down = down || (keymap_[code / 8] & (1 << (code % 8))) != 0;
-    pressed = pressed || pressed_[code];
-    pressed_[code] = false;
-  }
-  return static_cast<std::int16_t>((down ? 0x8000 : 0) | (pressed ? 0x0001 : 0));
+  return presses_.Read(Codes(virtualKey), keymap_, keymapSerial_);
 }
 
 }  // namespace desktop::qt

@@ -1,6 +1,7 @@
 #pragma once
 // The asynchronous key state of the whole X display, whichever window has the focus: down now
-// from the server's key map, pressed since the last read from XInput2 raw key presses. Keys are
+// from the server's key map, pressed since the last read from XInput2 raw key presses, by the
+// rules of desktop/key_presses.h (a release alone is no press). Keys are
 // found by their keysyms in the keyboard mapping of the moment, refreshed whenever it changes.
 #include <array>
 #include <chrono>
@@ -8,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "desktop/key_presses.h"
 
 using Display = struct _XDisplay;
 
@@ -47,9 +50,8 @@ class KeyState {
   std::unique_ptr<Display, DisplayCloser> display_;
   int xiOpcode_ = -1;
   int xkbEvent_ = -1;  // the XKB extension's event code; -1 without it
-  std::array<bool, 256> pressed_{};
-  std::array<bool, 256> down_{};  // by the raw events: pressed and not released since
-  std::array<char, 32> keymap_{};
+  KeyPresses presses_;
+  KeyPresses::KeyMap keymap_{};
   bool keymapFresh_ = false;
   unsigned long keymapSerial_ = 0;  // the request that read the key map: older events are in it
   bool polled_ = false;

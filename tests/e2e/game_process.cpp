@@ -74,7 +74,7 @@ void GameProcess::Start() {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    setenv("TASKMOLE_TRACE", trace.c_str(), 1);
+    if (traced_) setenv("TASKMOLE_TRACE", trace.c_str(), 1);
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     for (const auto& [name, value] : environment_) {
       if (value) {

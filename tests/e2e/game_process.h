@@ -30,6 +30,8 @@ class GameProcess {
   // The data folder the game is given (XDG_DATA_HOME), inside Folder(): empty, so that a table
   // of the player's own that some other run left in the real one is not the test's table.
   std::string DataHome() const;
+  // Before Start: no TASKMOLE_TRACE, as a player runs it (the Linux build logs every key there).
+  void WithoutTrace() { traced_ = false; }
   void Start();
   bool Running();
   // Waits for the process to end; its exit status, or nullopt if it still runs after maxMs.
@@ -52,6 +54,7 @@ class GameProcess {
   bool captureErrors_ = false;
   std::vector<std::pair<std::string, std::optional<std::string>>> environment_;
   std::optional<std::vector<std::string>> launcher_;
+  bool traced_ = true;
 };
 
 }  // namespace e2e

@@ -10,6 +10,7 @@
 #   E2E_SHELL_TABLIST  the shell's Alt-Tab list, E2E_SHELL_FOCUS the window with the keyboard,
 #   E2E_APP_POINT      a point inside the terminal, E2E_APP_INPUT the file of what it was typed
 #   E2E_SHELL_UNFOCUS  takes the keyboard from every window
+#   E2E_SHELL_POPUP    says (status 0) whether the overview is open, E2E_SHELL_POPUP_KEY opens it
 #   on_gnome.sh --xdisplay-shim LIB [--shots DIR] -- command...
 set -euo pipefail
 # shellcheck source=tests/e2e/session_user.sh
@@ -43,7 +44,7 @@ chmod 700 "$run" "$work/root-run"
 # sources' folder (a clone under /root): they get copies.
 install -m 644 "$shim" "$work/xdisplay_shim.so"
 shim="$work/xdisplay_shim.so"
-install -m 644 "$here/gnome/input_daemon.py" "$work/input_daemon.py"
+install -m 644 "$here/gnome/input_daemon.py" "$here/gnome/line_server.py" "$work/"
 # Every wait below is bounded; E2E_TIME_SCALE stretches the bounds for slow builds.
 scale="${E2E_TIME_SCALE:-1}"
 tenths() { awk -v s="$1" -v k="$scale" 'BEGIN { printf "%d", s * 10 * (k > 0 ? k : 1) }'; }
@@ -224,6 +225,8 @@ export E2E_SHELL_TABLIST="${shell_py}tablist"
 export E2E_SHELL_FOCUS="${shell_py}focus"
 export E2E_APP_POINT="${shell_py}point taskmole-foot"
 export E2E_SHELL_UNFOCUS="${shell_py}unfocus"
+export E2E_SHELL_POPUP="${shell_py}overview-shown"
+export E2E_SHELL_POPUP_KEY=Super_L
 unset WAYLAND_DISPLAY
 status=0
 "$@" || status=$?

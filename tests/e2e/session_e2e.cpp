@@ -3,17 +3,28 @@
 // (or from no window, as when started from a launcher), keeps it through its menu, dialog and box,
 // stays out of the shell's Alt-Tab list, and leaves the keyboard where the player clicks. Keys and
 // clicks go through the compositor as a player's do; the shell itself says where the keyboard is.
-#include <X11/keysym.h>
-
 #include <cstdlib>
 #include <string>
 
 #include "tests/e2e/e2e_fixture.h"
 
+// Xlib's macros last, after the headers they would break.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
 namespace e2e {
 namespace {
 
 constexpr int kDialogWidth = 263, kDialogHeight = 75;
+
+// The keycode of a keysym in the server's keyboard mapping.
+int KeycodeOf(KeySym sym) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return 0;
+  const int code = XKeysymToKeycode(d, sym);
+  XCloseDisplay(d);
+  return code;
+}
 
 class Session : public E2eTest {
  protected:
@@ -117,6 +128,49 @@ TEST_F(Session, AClickIntoTheAppKeepsTheKeyboardThereAClickOnTheMoleGivesItBack)
   ExpectTheGameHasTheKeyboard("after a click on the mole");
   ASSERT_NO_FATAL_FAILURE(StartRound());
   EXPECT_EQ(*AppInput(), typedBefore + "\r") << "the app got the Enter typed for the game";
+}
+
+// The shell takes a key's press and hands the game only its release: a popup of the shell's own
+// (E2E_SHELL_POPUP: GNOME's overview, opened by Super) takes the keyboard, and the Esc that
+// closes it goes down there and comes up with the game's window focused again. A release alone
+// is no press: the game goes on, at the prompt and in a round.
+TEST_F(Session, AKeyWhosePressTheShellTookIsNoKeyOfTheGame) {
+  const char* popup = std::getenv("E2E_SHELL_POPUP");
+  const char* key = std::getenv("E2E_SHELL_POPUP_KEY");
+  if (popup == nullptr || key == nullptr) GTEST_SKIP() << "no popup of the shell's own named";
+  const auto shown = [popup] { return std::system(popup) == 0; };
+  ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  ExpectTheGameHasTheKeyboard("at the prompt");
+  for (const bool inRound : {false, true}) {
+    const char* where = inRound ? "in a round" : "at the prompt";
+    if (inRound) {
+      ASSERT_NO_FATAL_FAILURE(StartRound());
+      ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000)) << "no plate";
+    }
+    const int keysBefore = CountTrace("key\t");
+    x_.Tap(XStringToKeysym(key), 30);
+    ASSERT_TRUE(WaitFor(shown, 5000)) << where << ": " << key << " opened nothing";
+    x_.Tap(XK_Escape, 30);
+    ASSERT_TRUE(WaitFor([&] { return !shown(); }, 5000)) << where << ": Esc left it open";
+    ExpectTheGameHasTheKeyboard(where);
+    // The case itself: Esc's release reached the game, its press did not.
+    const std::string esc = std::to_string(KeycodeOf(XK_Escape));
+    const auto lone = [&] {
+      const std::string keys = " " + TraceAfter("key\t", keysBefore) + " ";
+      return keys.find(" -" + esc + " ") != std::string::npos &&
+             keys.find(" +" + esc + " ") == std::string::npos;
+    };
+    EXPECT_TRUE(WaitFor(lone, 3000))
+        << where << ": not the case of a lone release; keys: " << TraceAfter("key\t", keysBefore);
+    EXPECT_TRUE(game_.Running()) << where << ": the Esc whose press the shell took ended the game";
+    if (!game_.Running()) return;
+    if (inRound) {
+      EXPECT_TRUE(x_.FindOne("frmSCO").has_value()) << "the round ended";
+    } else {
+      EXPECT_TRUE(AtPrompt()) << "the prompt went";
+    }
+  }
 }
 
 // Started from a launcher, the game finds the keyboard on no window at all: the suite of its

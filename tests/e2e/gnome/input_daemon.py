@@ -19,6 +19,8 @@ import time
 
 from gi.repository import Gio, GLib
 
+from line_server import serve_lines
+
 # Keys by their place on a US keyboard (evdev codes), as a keyboard sends them: mutter then
 # makes of them what its keymap says, with NumLock as the player left it.
 KEYCODES = {'Escape': 1, 'BackSpace': 14, 'Tab': 15, 'Return': 28, 'Control_L': 29,
@@ -128,22 +130,24 @@ if not shell('Clutter.get_default_backend().get_default_seat().get_keymap().get_
     key('Num_Lock', False)
 
 
+def answer(line):
+    words = line.split()
+    if not words:
+        return None
+    started = time.monotonic()
+    try:
+        with lock:
+            do(words)
+        log.write(f'{started:.3f} {line.strip()}\n')
+        return 'ok\n'
+    except (GLib.Error, RuntimeError, ValueError, KeyError) as e:
+        log.write(f'{started:.3f} {line.strip()} ERROR {e}\n')
+        return f'err {e}\n'.replace('\n', ' ').rstrip() + '\n'
+
+
 def serve(connection):
-    with connection, connection.makefile('rw') as stream:
-        for line in stream:
-            words = line.split()
-            if not words:
-                continue
-            started = time.monotonic()
-            try:
-                with lock:
-                    do(words)
-                log.write(f'{started:.3f} {line.strip()}\n')
-                stream.write('ok\n')
-            except (GLib.Error, RuntimeError, ValueError, KeyError) as e:
-                log.write(f'{started:.3f} {line.strip()} ERROR {e}\n')
-                stream.write(f'err {e}\n'.replace('\n', ' ').rstrip() + '\n')
-            stream.flush()
+    with connection:
+        serve_lines(connection, answer)
 
 
 def grab(connection):

@@ -2,7 +2,7 @@
 """Asks the headless GNOME Shell of tests/e2e/on_gnome.sh, through its test probe, what the X
 server cannot tell: the Alt-Tab list, the window with the keyboard, a window's place.
   shell.py --bus ADDRESS tablist | focus | unfocus | started | overview-closed
-                        | close-overview | point TITLE | eval CODE"""
+                        | overview-shown | close-overview | point TITLE | eval CODE"""
 import argparse
 import json
 import os
@@ -53,6 +53,9 @@ def main():
         return 0 if evaluate(bus, 'Main.layoutManager._startingUp') is False else 1
     elif a.what == 'overview-closed':
         return 1 if evaluate(bus, 'Main.overview.visible') else 0
+    elif a.what == 'overview-shown':   # open, and done opening: it takes keys
+        return 0 if evaluate(bus, 'Main.overview.visible && !Main.overview.animationInProgress') \
+            else 1
     elif a.what == 'close-overview':
         evaluate(bus, 'Main.overview.hide()')
     elif a.what == 'point':   # the middle of the first window with this title
