@@ -3,7 +3,9 @@
 // menu, the version dialog and the result box speak English too.
 #include <X11/keysym.h>
 
+#include <locale.h>
 #include <QFontMetrics>
+
 #include <cstdlib>
 #include <map>
 
@@ -33,22 +35,33 @@ struct LocaleCase {
   const char* name;
   std::map<std::string, std::string> environment;
   const char* language;
-  bool onWine;  // whether the case holds under Wine on any machine
 };
 
-// Wine takes a locale from LANG only where the system has it installed (else it calls it
-// English); LC_ALL it takes as it is given, installed or not.
 const LocaleCase kLocales[] = {
-    {"NoLocale", {}, "ja", true},
-    {"C", {{"LANG", "C"}}, "ja", true},
-    {"CUtf8", {{"LANG", "C.UTF-8"}}, "ja", true},
-    {"LangJapanese", {{"LANG", "ja_JP.UTF-8"}}, "ja", false},
-    {"LcAllJapanese", {{"LC_ALL", "ja_JP.UTF-8"}}, "ja", true},
-    {"LangEnglish", {{"LANG", "en_US.UTF-8"}}, "en", true},
-    {"LcAllEnglish", {{"LC_ALL", "en_US.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, "en", true},
-    {"ForcedEnglish", {{"TASKMOLE_LANG", "en"}, {"LANG", "C.UTF-8"}}, "en", true},
-    {"ForcedJapanese", {{"TASKMOLE_LANG", "ja"}, {"LC_ALL", "en_US.UTF-8"}}, "ja", true},
+    {"NoLocale", {}, "ja"},
+    {"C", {{"LANG", "C"}}, "ja"},
+    {"CUtf8", {{"LANG", "C.UTF-8"}}, "ja"},
+    {"LangJapanese", {{"LANG", "ja_JP.UTF-8"}}, "ja"},
+    {"LcAllJapanese", {{"LC_ALL", "ja_JP.UTF-8"}}, "ja"},
+    {"LangEnglish", {{"LANG", "en_US.UTF-8"}}, "en"},
+    {"LcAllEnglish", {{"LC_ALL", "en_US.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, "en"},
+    {"ForcedEnglish", {{"TASKMOLE_LANG", "en"}, {"LANG", "C.UTF-8"}}, "en"},
+    {"ForcedJapanese", {{"TASKMOLE_LANG", "ja"}, {"LC_ALL", "en_US.UTF-8"}}, "ja"},
 };
+
+// Wine takes a locale from LANG only where the system has it (else it calls it English), and
+// Qt falls back on other fonts and formats where it is missing: the cases mean what they say
+// only with both locales generated, as tools/install-packages.sh test does.
+::testing::AssertionResult LocalesInstalled() {
+  for (const char* name : {"ja_JP.UTF-8", "en_US.UTF-8"}) {
+    const locale_t l = newlocale(LC_ALL_MASK, name, nullptr);
+    if (l == locale_t{})
+      return ::testing::AssertionFailure()
+             << name << " is not generated (tools/install-packages.sh test)";
+    freelocale(l);
+  }
+  return ::testing::AssertionSuccess();
+}
 
 // The columns of the balloon's body in which its text left ink: rows 2 to 14, between the
 // outline's top and bottom lines, left of the right end piece.
@@ -76,7 +89,7 @@ class LanguageOfLocale : public E2eTest, public ::testing::WithParamInterface<Lo
 
 TEST_P(LanguageOfLocale, PromptStandsWholeInItsBalloon) {
   const LocaleCase& c = GetParam();
-  if (UnderWine() && !c.onWine) GTEST_SKIP() << "Wine would need the locale installed";
+  ASSERT_TRUE(LocalesInstalled());
   SetLocale(game_, c.environment);
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   const XWindow balloon = *x_.FindOne("frmTalk");
@@ -123,7 +136,8 @@ using Language = E2eTest;
 // In English, under LANG=en_US.UTF-8 on Linux and an English Wine: the menu and its high-score
 // lines, the version dialog and the result box.
 TEST_F(Language, EnglishThroughout) {
-  SetLocale(game_, {{UnderWine() ? "LC_ALL" : "LANG", "en_US.UTF-8"}});
+  ASSERT_TRUE(LocalesInstalled());
+  SetLocale(game_, {{"LANG", "en_US.UTF-8"}});
   game_.WriteIni("[Data]\nHISCORE1=80,,2026/01/02 03:04:05\n");
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   Shot("english-prompt");
