@@ -1,6 +1,6 @@
 // The game in the player's language, as each build takes it from the locale it is started
-// with: the start prompt's balloon holds the whole text of that language, and in English the
-// menu, the version dialog and the result box speak English too.
+// with: the start prompt's balloon holds the whole text of that language, and the menu, the
+// version dialog and the result box speak it too.
 #include <X11/keysym.h>
 
 #include <locale.h>
@@ -17,7 +17,6 @@ namespace {
 
 constexpr QRgb kBlack = 0xFF000000;
 constexpr const char* kEnglishPrompt = "Press ENTER to start, ESC to quit!";
-constexpr const char* kEnglishAbout = "About";
 
 bool UnderWine() {
   return std::getenv("TASKMOLE_LAUNCHER") != nullptr;
@@ -131,46 +130,69 @@ INSTANTIATE_TEST_SUITE_P(Locales, LanguageOfLocale, ::testing::ValuesIn(kLocales
                            return std::string(info.param.name);
                          });
 
-using Language = E2eTest;
+struct Throughout {
+  const char* language;
+  const char* locale;  // LANG, on both builds
+  const char* menu;
+  const char* submenu;
+  const char* versionTitle;
+  const char* laughedAt;
+};
 
-// In English, under LANG=en_US.UTF-8 on Linux and an English Wine: the menu and its high-score
-// lines, the version dialog and the result box.
-TEST_F(Language, EnglishThroughout) {
+const Throughout kThroughout[] = {
+    {"en", "en_US.UTF-8", "menu\tHigh Scores | - | About | - | Quit",
+     "submenu\t#1: 2026/01/02 03:04:05 : 80 pts | #2: (none) | #3: (none) | #4: (none) | "
+     "#5: (none)",
+     "About", "box\ttaskmole\tThe moles are laughing at you!"},
+    {"ja", "ja_JP.UTF-8", "menu\tハイスコア | - | バージョン情報 | - | 終了",
+     "submenu\t1位:2026/01/02 03:04:05 : 80点 | 2位:(なし) | 3位:(なし) | 4位:(なし) | 5位:(なし)",
+     kVersionTitle, "box\ttaskmole\tモグラに笑われますぞ！"},
+};
+
+class Language : public E2eTest, public ::testing::WithParamInterface<Throughout> {};
+
+// In the language of the locale on both builds (on Wine, as Wine takes it from LANG): the menu
+// and its high-score lines, the version dialog and the result box.
+TEST_P(Language, Throughout) {
+  const Throughout& t = GetParam();
+  const std::string shot = std::string(t.language) + "-";
   ASSERT_TRUE(LocalesInstalled());
-  SetLocale(game_, {{"LANG", "en_US.UTF-8"}});
+  SetLocale(game_, {{"LANG", t.locale}});
   game_.WriteIni("[Data]\nHISCORE1=80,,2026/01/02 03:04:05\n");
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
-  Shot("english-prompt");
+  Shot(shot + "prompt");
 
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
-  EXPECT_TRUE(WaitForTrace("menu\tHigh Scores | - | About | - | Quit", 3000));
+  EXPECT_TRUE(WaitForTrace(t.menu, 3000));
   ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
   ASSERT_TRUE(KeyUntilMenus(XK_Right, 2)) << "no submenu";
-  EXPECT_TRUE(WaitForTrace(
-      "submenu\t#1: 2026/01/02 03:04:05 : 80 pts | #2: (none) | #3: (none) | #4: (none) | "
-      "#5: (none)",
-      3000));
+  EXPECT_TRUE(WaitForTrace(t.submenu, 3000));
   ASSERT_TRUE(WaitForDrawn(MenuWindows().back()));
-  Shot("english-menu");
+  Shot(shot + "menu");
   ASSERT_TRUE(KeyUntilMenus(XK_Left, 1)) << "the submenu stays";
-  ASSERT_TRUE(TryChoose(2)) << "the menu went away before About was chosen";
+  ASSERT_TRUE(TryChoose(2)) << "the menu went away before the version dialog was chosen";
 
-  const XWindow dialog = WaitForWindow(kEnglishAbout, 5000);
+  const XWindow dialog = WaitForWindow(t.versionTitle, 5000);
   ASSERT_NE(dialog, 0u);
   ASSERT_TRUE(WaitForDrawn(dialog));
-  Shot("english-dialog");
+  Shot(shot + "dialog");
   x_.Tap(XK_Return, 10);  // OK
-  ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kEnglishAbout); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(t.versionTitle); }, 5000));
 
   ASSERT_NO_FATAL_FAILURE(StartRound());
   const Round round = PlayRound(0);
   ASSERT_EQ(round.positions.size(), 25u);
-  ASSERT_TRUE(WaitForTrace("box\ttaskmole\tThe moles are laughing at you!", 5000));
+  ASSERT_TRUE(WaitForTrace(t.laughedAt, 5000));
   const XWindow box = WaitForWindow("taskmole", 3000);
   ASSERT_NE(box, 0u);
   ASSERT_TRUE(WaitForBoxText(box));
-  Shot("english-box");
+  Shot(shot + "box");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, Language, ::testing::ValuesIn(kThroughout),
+                         [](const ::testing::TestParamInfo<Throughout>& info) {
+                           return std::string(info.param.language);
+                         });
 
 }  // namespace
 }  // namespace e2e
