@@ -16,6 +16,7 @@ namespace e2e {
 namespace {
 
 constexpr QRgb kBlack = 0xFF000000;
+constexpr int kDialogWidth = 263, kDialogHeight = 75;
 constexpr const char* kEnglishPrompt = "Press ENTER to start, ESC to quit!";
 
 bool UnderWine() {
@@ -161,6 +162,9 @@ TEST_P(Language, Throughout) {
   game_.WriteIni("[Data]\nHISCORE1=80,,2026/01/02 03:04:05\n");
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   Shot(shot + "prompt");
+  const Rect mole = x_.Geometry(*x_.FindOne("frmMain"));
+  const Rect balloon = x_.Geometry(*x_.FindOne("frmTalk"));
+  const QImage moleAtPrompt = x_.Grab(mole), balloonAtPrompt = x_.Grab(balloon);
 
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
   EXPECT_TRUE(WaitForTrace(t.menu, 3000));
@@ -175,6 +179,17 @@ TEST_P(Language, Throughout) {
   const XWindow dialog = WaitForWindow(t.versionTitle, 5000);
   ASSERT_NE(dialog, 0u);
   ASSERT_TRUE(WaitForDrawn(dialog));
+  // Wine paints the frame first, then the body, then its button, black until each is done;
+  // and the mole and the balloon under the closed menu again.
+  const Rect d = ClientArea(dialog, kDialogWidth, kDialogHeight);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const QImage body = x_.Grab(d);
+        return (body.pixel(2, 2) & 0xFFFFFF) != 0 && (body.pixel(212, 44) & 0xFFFFFF) != 0 &&
+               x_.Grab(mole) == moleAtPrompt && x_.Grab(balloon) == balloonAtPrompt;
+      },
+      5000))
+      << "the dialog, or the game under the menu, is not drawn";
   Shot(shot + "dialog");
   x_.Tap(XK_Return, 10);  // OK
   ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(t.versionTitle); }, 5000));
