@@ -131,34 +131,46 @@ INSTANTIATE_TEST_SUITE_P(Locales, LanguageOfLocale, ::testing::ValuesIn(kLocales
                            return std::string(info.param.name);
                          });
 
-struct Throughout {
-  const char* language;
-  const char* locale;  // LANG, on both builds
+struct ShownTexts {
   const char* menu;
   const char* submenu;
   const char* versionTitle;
   const char* laughedAt;
 };
 
+constexpr ShownTexts kEnglishShown = {
+    "menu\tHigh Scores | - | About | - | Quit",
+    "submenu\t#1: 2026/01/02 03:04:05 : 80 pts | #2: (none) | #3: (none) | #4: (none) | "
+    "#5: (none)",
+    "About", "box\ttaskmole\tThe moles are laughing at you!"};
+constexpr ShownTexts kJapaneseShown = {
+    "menu\tハイスコア | - | バージョン情報 | - | 終了",
+    "submenu\t1位:2026/01/02 03:04:05 : 80点 | 2位:(なし) | 3位:(なし) | 4位:(なし) | 5位:(なし)",
+    kVersionTitle, "box\ttaskmole\tモグラに笑われますぞ！"};
+
+struct Throughout {
+  const char* name;  // of the case and its screenshots
+  std::map<std::string, std::string> environment;
+  const ShownTexts* texts;
+};
+
 const Throughout kThroughout[] = {
-    {"en", "en_US.UTF-8", "menu\tHigh Scores | - | About | - | Quit",
-     "submenu\t#1: 2026/01/02 03:04:05 : 80 pts | #2: (none) | #3: (none) | #4: (none) | "
-     "#5: (none)",
-     "About", "box\ttaskmole\tThe moles are laughing at you!"},
-    {"ja", "ja_JP.UTF-8", "menu\tハイスコア | - | バージョン情報 | - | 終了",
-     "submenu\t1位:2026/01/02 03:04:05 : 80点 | 2位:(なし) | 3位:(なし) | 4位:(なし) | 5位:(なし)",
-     kVersionTitle, "box\ttaskmole\tモグラに笑われますぞ！"},
+    {"en", {{"LANG", "en_US.UTF-8"}}, &kEnglishShown},
+    {"ja", {{"LANG", "ja_JP.UTF-8"}}, &kJapaneseShown},
+    {"jaC", {{"LANG", "C"}}, &kJapaneseShown},
+    {"jaNoLocale", {}, &kJapaneseShown},
 };
 
 class Language : public E2eTest, public ::testing::WithParamInterface<Throughout> {};
 
-// In the language of the locale on both builds (on Wine, as Wine takes it from LANG): the menu
-// and its high-score lines, the version dialog and the result box.
+// In the language of the locale on both builds (on Wine, as Wine takes it from LANG), and in
+// Japanese where none is named: the menu and its high-score lines, the version dialog and the
+// result box.
 TEST_P(Language, Throughout) {
-  const Throughout& t = GetParam();
-  const std::string shot = std::string(t.language) + "-";
+  const ShownTexts& t = *GetParam().texts;
+  const std::string shot = std::string(GetParam().name) + "-";
   ASSERT_TRUE(LocalesInstalled());
-  SetLocale(game_, {{"LANG", t.locale}});
+  SetLocale(game_, GetParam().environment);
   game_.WriteIni("[Data]\nHISCORE1=80,,2026/01/02 03:04:05\n");
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   Shot(shot + "prompt");
@@ -206,7 +218,7 @@ TEST_P(Language, Throughout) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, Language, ::testing::ValuesIn(kThroughout),
                          [](const ::testing::TestParamInfo<Throughout>& info) {
-                           return std::string(info.param.language);
+                           return std::string(info.param.name);
                          });
 
 }  // namespace
