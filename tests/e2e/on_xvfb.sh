@@ -10,8 +10,9 @@
 #   right   1280 x 1024 on the left, the primary on its right, their tops level;
 #   lower   1280 x 800 on the left, the primary on its right, their bottoms level;
 #   above   the primary on top, 1280 x 1024 below it, the primary 128 pixels in.
-# Under Openbox the panel then stands on the primary only.
-#   on_xvfb.sh [--panel | --xfce | --cinnamon | --kde | --mate] [--screen WxH] [--dpi N] [--monitors LAYOUT] [--shots DIR] --
+# Under Openbox the panel then stands on the primary only. --no-font-step: the run's copy of the
+# Wine prefix lacks the fonts' settings that the README has a player apply.
+#   on_xvfb.sh [--panel | --xfce | --cinnamon | --kde | --mate] [--screen WxH] [--dpi N] [--monitors LAYOUT] [--shots DIR] [--no-font-step] --
 #              command...
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -21,6 +22,7 @@ desktop=
 size=1024x768
 dpi=
 monitors=
+font_step=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --panel) panel=1; shift ;;
@@ -32,6 +34,7 @@ while [ $# -gt 0 ]; do
     --dpi) dpi="$2"; shift 2 ;;
     --monitors) monitors="$2"; shift 2 ;;
     --shots) export E2E_SHOTS="$2"; shift 2 ;;
+    --no-font-step) font_step=0; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -44,6 +47,11 @@ pids=()
 if [ -n "${WINEPREFIX:-}" ]; then
   cp -a "$WINEPREFIX" "$work/wine-prefix"
   export WINEPREFIX="$work/wine-prefix"
+  if [ "$font_step" = 0 ]; then
+    env -u DISPLAY -u WAYLAND_DISPLAY WINEDEBUG=-all \
+      wine reg delete 'HKCU\Software\Wine\Fonts\Replacements' /f >/dev/null 2>&1
+    wineserver -w
+  fi
 fi
 stop_wine() { if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi; }
 cleanup() {
