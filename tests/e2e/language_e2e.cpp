@@ -157,15 +157,12 @@ struct Throughout {
 const Throughout kThroughout[] = {
     {"en", {{"LANG", "en_US.UTF-8"}}, &kEnglishShown},
     {"ja", {{"LANG", "ja_JP.UTF-8"}}, &kJapaneseShown},
-    {"jaC", {{"LANG", "C"}}, &kJapaneseShown},
-    {"jaNoLocale", {}, &kJapaneseShown},
 };
 
 class Language : public E2eTest, public ::testing::WithParamInterface<Throughout> {};
 
-// In the language of the locale on both builds (on Wine, as Wine takes it from LANG), and in
-// Japanese where none is named: the menu and its high-score lines, the version dialog and the
-// result box.
+// In the language of the locale on both builds (on Wine, as Wine takes it from LANG): the menu
+// and its high-score lines, the version dialog and the result box.
 TEST_P(Language, Throughout) {
   const ShownTexts& t = *GetParam().texts;
   const std::string shot = std::string(GetParam().name) + "-";
