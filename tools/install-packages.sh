@@ -10,7 +10,8 @@
 #          wtype for the suite under a compositor, GNOME Shell with foot and Python's GObject
 #          bindings for the suites in a GNOME session, and KWin, plasmashell, the activity
 #          manager, gnome-terminal, the Wayland library and Plasma's protocol files for those in
-#          a KDE Plasma session
+#          a KDE Plasma session, and the locales the language tests start the game in
+#          (ja_JP.UTF-8, en_US.UTF-8), generated where missing
 #   run    what it takes to start the game on a screen of its own
 #   win32  the Windows build: MinGW-w64 for 32-bit Windows, zlib for the icon's PNG (made on
 #          the building machine), and Wine with its 32-bit part
@@ -18,6 +19,7 @@
 #   stress stress-ng, the load that tools/stress-e2e.sh puts on every core
 set -euo pipefail
 packages=()
+locales=()
 for need in "$@"; do
   case "$need" in
     build) packages+=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxi-dev libxext-dev
@@ -31,7 +33,8 @@ for need in "$@"; do
                      sway xwayland grim wtype
                      gnome-shell mutter foot python3-gi gir1.2-glib-2.0 socat
                      kwin-wayland kactivitymanagerd gnome-terminal
-                     libwayland-dev plasma-wayland-protocols) ;;
+                     libwayland-dev plasma-wayland-protocols locales)
+          locales+=(ja_JP.UTF-8 en_US.UTF-8) ;;
     run) packages+=(xvfb x11-utils x11-xserver-utils imagemagick) ;;
     win32) packages+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
                       libgtest-dev fonts-ipafont fonts-liberation zlib1g-dev) ;;
@@ -44,14 +47,34 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-# Wine's 32-bit part comes from the i386 architecture.
-if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
-  ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  # Wine's 32-bit part comes from the i386 architecture.
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 fi
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+
+# locale -a spells ja_JP.UTF-8 as ja_JP.utf8; locale.gen names it as given, commented out.
+absent=()
+for l in "${locales[@]}"; do
+  spelt="${l%%.*}.$(printf '%s' "${l#*.}" | tr -d '-' | tr '[:upper:]' '[:lower:]')"
+  locale -a 2>/dev/null | grep -qx "$spelt" || absent+=("$l")
+done
+[ ${#absent[@]} -eq 0 ] && exit 0
+echo "Generating locales: ${absent[*]}"
+for l in "${absent[@]}"; do
+  if ! grep -q "^$l " /etc/locale.gen; then
+    if grep -q "^# *$l " /etc/locale.gen; then
+      $sudo sed -i "s/^# *\($l \)/\1/" /etc/locale.gen
+    else
+      echo "$l ${l#*.}" | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+  fi
+done
+$sudo locale-gen

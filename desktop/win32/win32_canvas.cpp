@@ -7,6 +7,7 @@
 
 #include "desktop/font_faces.h"
 #include "desktop/win32/win32_wide.h"
+#include "texts/player_texts.h"
 
 namespace desktop::win32 {
 
@@ -48,6 +49,15 @@ bool FaceInstalled(const std::wstring& face) {
   return found;
 }
 
+// Wine measures Liberation Sans (and Arimo, its alias there) wider than it draws it unsmoothed
+// at the game's sizes, and a balloon sized by it ends well past its text. Wine reaches it for
+// Arial only without Tahoma, in a prefix without the font step of the README (Debian's Wine does
+// not load its own Tahoma); the Japanese face, whose Latin letters measure as they draw and
+// which that step gives Tahoma, stands in there instead.
+bool MeasuredWrong(std::string_view face) {
+  return face == "Liberation Sans" || face == "Arimo";
+}
+
 // The face to ask GDI for: the one named if it is installed, else the nearest of its kind that
 // is. Windows without its Japanese fonts, and Wine, may lack the game's faces, and GDI's own
 // choice by character set can be a fallback font without Latin letters.
@@ -58,7 +68,10 @@ std::wstring FaceFor(const std::string& name) {
     if (font.name != name) continue;
     for (std::string_view substitute : font.substitutes) {
       const std::wstring face = Wide(substitute);
-      if (FaceInstalled(face)) return face;
+      if (!FaceInstalled(face)) continue;
+      if (MeasuredWrong(substitute) && name != texts::kJapanese.faceText)
+        return FaceFor(std::string(texts::kJapanese.faceText));
+      return face;
     }
   }
   return asked;

@@ -1,9 +1,11 @@
 // The game in the player's language, as each build takes it from the locale it is started
-// with: the start prompt's balloon holds the whole text of that language, and in English the
-// menu, the version dialog and the result box speak English too.
+// with: the start prompt's balloon holds the whole text of that language, and the menu, the
+// version dialog and the result box speak it too.
 #include <X11/keysym.h>
 
+#include <locale.h>
 #include <QFontMetrics>
+
 #include <cstdlib>
 #include <map>
 
@@ -14,8 +16,8 @@ namespace e2e {
 namespace {
 
 constexpr QRgb kBlack = 0xFF000000;
+constexpr int kDialogWidth = 263, kDialogHeight = 75;
 constexpr const char* kEnglishPrompt = "Press ENTER to start, ESC to quit!";
-constexpr const char* kEnglishAbout = "About";
 
 bool UnderWine() {
   return std::getenv("TASKMOLE_LAUNCHER") != nullptr;
@@ -33,22 +35,33 @@ struct LocaleCase {
   const char* name;
   std::map<std::string, std::string> environment;
   const char* language;
-  bool onWine;  // whether the case holds under Wine on any machine
 };
 
-// Wine takes a locale from LANG only where the system has it installed (else it calls it
-// English); LC_ALL it takes as it is given, installed or not.
 const LocaleCase kLocales[] = {
-    {"NoLocale", {}, "ja", true},
-    {"C", {{"LANG", "C"}}, "ja", true},
-    {"CUtf8", {{"LANG", "C.UTF-8"}}, "ja", true},
-    {"LangJapanese", {{"LANG", "ja_JP.UTF-8"}}, "ja", false},
-    {"LcAllJapanese", {{"LC_ALL", "ja_JP.UTF-8"}}, "ja", true},
-    {"LangEnglish", {{"LANG", "en_US.UTF-8"}}, "en", true},
-    {"LcAllEnglish", {{"LC_ALL", "en_US.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, "en", true},
-    {"ForcedEnglish", {{"TASKMOLE_LANG", "en"}, {"LANG", "C.UTF-8"}}, "en", true},
-    {"ForcedJapanese", {{"TASKMOLE_LANG", "ja"}, {"LC_ALL", "en_US.UTF-8"}}, "ja", true},
+    {"NoLocale", {}, "ja"},
+    {"C", {{"LANG", "C"}}, "ja"},
+    {"CUtf8", {{"LANG", "C.UTF-8"}}, "ja"},
+    {"LangJapanese", {{"LANG", "ja_JP.UTF-8"}}, "ja"},
+    {"LcAllJapanese", {{"LC_ALL", "ja_JP.UTF-8"}}, "ja"},
+    {"LangEnglish", {{"LANG", "en_US.UTF-8"}}, "en"},
+    {"LcAllEnglish", {{"LC_ALL", "en_US.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, "en"},
+    {"ForcedEnglish", {{"TASKMOLE_LANG", "en"}, {"LANG", "C.UTF-8"}}, "en"},
+    {"ForcedJapanese", {{"TASKMOLE_LANG", "ja"}, {"LC_ALL", "en_US.UTF-8"}}, "ja"},
 };
+
+// Wine takes a locale from LANG only where the system has it (else it calls it English), and
+// Qt falls back on other fonts and formats where it is missing: the cases mean what they say
+// only with both locales generated, as tools/install-packages.sh test does.
+::testing::AssertionResult LocalesInstalled() {
+  for (const char* name : {"ja_JP.UTF-8", "en_US.UTF-8"}) {
+    const locale_t l = newlocale(LC_ALL_MASK, name, nullptr);
+    if (l == locale_t{})
+      return ::testing::AssertionFailure()
+             << name << " is not generated (tools/install-packages.sh test)";
+    freelocale(l);
+  }
+  return ::testing::AssertionSuccess();
+}
 
 // The columns of the balloon's body in which its text left ink: rows 2 to 14, between the
 // outline's top and bottom lines, left of the right end piece.
@@ -76,7 +89,7 @@ class LanguageOfLocale : public E2eTest, public ::testing::WithParamInterface<Lo
 
 TEST_P(LanguageOfLocale, PromptStandsWholeInItsBalloon) {
   const LocaleCase& c = GetParam();
-  if (UnderWine() && !c.onWine) GTEST_SKIP() << "Wine would need the locale installed";
+  ASSERT_TRUE(LocalesInstalled());
   SetLocale(game_, c.environment);
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   const XWindow balloon = *x_.FindOne("frmTalk");
@@ -118,45 +131,92 @@ INSTANTIATE_TEST_SUITE_P(Locales, LanguageOfLocale, ::testing::ValuesIn(kLocales
                            return std::string(info.param.name);
                          });
 
-using Language = E2eTest;
+struct ShownTexts {
+  const char* menu;
+  const char* submenu;
+  const char* versionTitle;
+  const char* laughedAt;
+};
 
-// In English, under LANG=en_US.UTF-8 on Linux and an English Wine: the menu and its high-score
-// lines, the version dialog and the result box.
-TEST_F(Language, EnglishThroughout) {
-  SetLocale(game_, {{UnderWine() ? "LC_ALL" : "LANG", "en_US.UTF-8"}});
+constexpr ShownTexts kEnglishShown = {
+    "menu\tHigh Scores | - | About | - | Quit",
+    "submenu\t#1: 2026/01/02 03:04:05 : 80 pts | #2: (none) | #3: (none) | #4: (none) | "
+    "#5: (none)",
+    "About", "box\ttaskmole\tThe moles are laughing at you!"};
+constexpr ShownTexts kJapaneseShown = {
+    "menu\tハイスコア | - | バージョン情報 | - | 終了",
+    "submenu\t1位:2026/01/02 03:04:05 : 80点 | 2位:(なし) | 3位:(なし) | 4位:(なし) | 5位:(なし)",
+    kVersionTitle, "box\ttaskmole\tモグラに笑われますぞ！"};
+
+struct Throughout {
+  const char* name;  // of the case and its screenshots
+  std::map<std::string, std::string> environment;
+  const ShownTexts* texts;
+};
+
+const Throughout kThroughout[] = {
+    {"en", {{"LANG", "en_US.UTF-8"}}, &kEnglishShown},
+    {"ja", {{"LANG", "ja_JP.UTF-8"}}, &kJapaneseShown},
+};
+
+class Language : public E2eTest, public ::testing::WithParamInterface<Throughout> {};
+
+// In the language of the locale on both builds (on Wine, as Wine takes it from LANG): the menu
+// and its high-score lines, the version dialog and the result box.
+TEST_P(Language, Throughout) {
+  const ShownTexts& t = *GetParam().texts;
+  const std::string shot = std::string(GetParam().name) + "-";
+  ASSERT_TRUE(LocalesInstalled());
+  SetLocale(game_, GetParam().environment);
   game_.WriteIni("[Data]\nHISCORE1=80,,2026/01/02 03:04:05\n");
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
-  Shot("english-prompt");
+  Shot(shot + "prompt");
+  const Rect mole = x_.Geometry(*x_.FindOne("frmMain"));
+  const Rect balloon = x_.Geometry(*x_.FindOne("frmTalk"));
+  const QImage moleAtPrompt = x_.Grab(mole), balloonAtPrompt = x_.Grab(balloon);
 
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
-  EXPECT_TRUE(WaitForTrace("menu\tHigh Scores | - | About | - | Quit", 3000));
+  EXPECT_TRUE(WaitForTrace(t.menu, 3000));
   ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
   ASSERT_TRUE(KeyUntilMenus(XK_Right, 2)) << "no submenu";
-  EXPECT_TRUE(WaitForTrace(
-      "submenu\t#1: 2026/01/02 03:04:05 : 80 pts | #2: (none) | #3: (none) | #4: (none) | "
-      "#5: (none)",
-      3000));
+  EXPECT_TRUE(WaitForTrace(t.submenu, 3000));
   ASSERT_TRUE(WaitForDrawn(MenuWindows().back()));
-  Shot("english-menu");
+  Shot(shot + "menu");
   ASSERT_TRUE(KeyUntilMenus(XK_Left, 1)) << "the submenu stays";
-  ASSERT_TRUE(TryChoose(2)) << "the menu went away before About was chosen";
+  ASSERT_TRUE(TryChoose(2)) << "the menu went away before the version dialog was chosen";
 
-  const XWindow dialog = WaitForWindow(kEnglishAbout, 5000);
+  const XWindow dialog = WaitForWindow(t.versionTitle, 5000);
   ASSERT_NE(dialog, 0u);
   ASSERT_TRUE(WaitForDrawn(dialog));
-  Shot("english-dialog");
+  // Wine paints the frame first, then the body, then its button, black until each is done;
+  // and the mole and the balloon under the closed menu again.
+  const Rect d = ClientArea(dialog, kDialogWidth, kDialogHeight);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const QImage body = x_.Grab(d);
+        return (body.pixel(2, 2) & 0xFFFFFF) != 0 && (body.pixel(212, 44) & 0xFFFFFF) != 0 &&
+               x_.Grab(mole) == moleAtPrompt && x_.Grab(balloon) == balloonAtPrompt;
+      },
+      5000))
+      << "the dialog, or the game under the menu, is not drawn";
+  Shot(shot + "dialog");
   x_.Tap(XK_Return, 10);  // OK
-  ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kEnglishAbout); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(t.versionTitle); }, 5000));
 
   ASSERT_NO_FATAL_FAILURE(StartRound());
   const Round round = PlayRound(0);
   ASSERT_EQ(round.positions.size(), 25u);
-  ASSERT_TRUE(WaitForTrace("box\ttaskmole\tThe moles are laughing at you!", 5000));
+  ASSERT_TRUE(WaitForTrace(t.laughedAt, 5000));
   const XWindow box = WaitForWindow("taskmole", 3000);
   ASSERT_NE(box, 0u);
   ASSERT_TRUE(WaitForBoxText(box));
-  Shot("english-box");
+  Shot(shot + "box");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, Language, ::testing::ValuesIn(kThroughout),
+                         [](const ::testing::TestParamInfo<Throughout>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace e2e

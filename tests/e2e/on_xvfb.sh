@@ -12,8 +12,10 @@
 #   right   1280 x 1024 on the left, the primary on its right, their tops level;
 #   lower   1280 x 800 on the left, the primary on its right, their bottoms level;
 #   above   the primary on top, 1280 x 1024 below it, the primary 128 pixels in.
-# Under Openbox the panel then stands on the primary only.
-#   on_xvfb.sh [--panel | --xfce | --cinnamon | --kde | --mate] [--screen WxH] [--dpi N] [--logpixels N] [--monitors LAYOUT] [--shots DIR] --
+# Under Openbox the panel then stands on the primary only. --no-font-step: the run's copy of the
+# Wine prefix lacks the fonts' settings that the README has a player apply.
+#   on_xvfb.sh [--panel | --xfce | --cinnamon | --kde | --mate] [--screen WxH] [--dpi N] [--logpixels N]
+#              [--monitors LAYOUT] [--shots DIR] [--no-font-step] --
 #              command...
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -24,6 +26,7 @@ size=1024x768
 dpi=
 logpixels=
 monitors=
+font_step=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --panel) panel=1; shift ;;
@@ -36,6 +39,7 @@ while [ $# -gt 0 ]; do
     --logpixels) logpixels="$2"; shift 2 ;;
     --monitors) monitors="$2"; shift 2 ;;
     --shots) export E2E_SHOTS="$2"; shift 2 ;;
+    --no-font-step) font_step=0; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -52,6 +56,11 @@ if [ -n "${WINEPREFIX:-}" ]; then
     env -u DISPLAY -u WAYLAND_DISPLAY wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
       /t REG_DWORD /d "$logpixels" /f >"$work/logpixels.log" 2>&1 ||
       { cat "$work/logpixels.log" >&2; exit 1; }
+    wineserver -w
+  fi
+  if [ "$font_step" = 0 ]; then
+    env -u DISPLAY -u WAYLAND_DISPLAY WINEDEBUG=-all \
+      wine reg delete 'HKCU\Software\Wine\Fonts\Replacements' /f >/dev/null 2>&1
     wineserver -w
   fi
 elif [ -n "$logpixels" ]; then
