@@ -56,13 +56,22 @@ std::vector<std::string> Split(const std::string& s, char by) {
   return parts;
 }
 
-// "T:a/b|S:c" as both desktops' scripts answer.
+// The list after "|KEY:" up to the next "|" (or the answer's end, or the quote that ends it);
+// empty without one.
+std::vector<std::string> Field(const std::string& answer, const char* key) {
+  const std::string mark = std::string("|") + key + ":";
+  const auto at = ("|" + answer).find(mark);
+  if (at == std::string::npos) return {};
+  std::string list = answer.substr(at + mark.size() - 1);
+  return Split(list.substr(0, list.find_first_of("|\"'\n")), '/');
+}
+
+// "T:a/b|S:c" as both desktops' scripts answer, KWin's with "|O:...|D:..." after.
 std::optional<DesktopLists> Parse(const std::string& answer) {
   const auto t = answer.find("T:"), s = answer.find("|S:");
   if (t == std::string::npos || s == std::string::npos || s < t) return std::nullopt;
-  std::string switcher = answer.substr(s + 3);
-  switcher = switcher.substr(0, switcher.find_first_of("|\"'\n"));
-  return DesktopLists{Split(answer.substr(t + 2, s - t - 2), '/'), Split(switcher, '/')};
+  const std::string from = answer.substr(t);
+  return DesktopLists{Field(from, "T"), Field(from, "S"), Field(from, "O"), Field(from, "D")};
 }
 
 std::string PidArray(const std::vector<pid_t>& pids) {
