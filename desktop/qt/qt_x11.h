@@ -40,10 +40,11 @@ void DropModalState(Display* display, unsigned long window);
 std::string WindowManagerName(Display* display);
 
 // A dialog that can be moved and closed, and nothing else: no resizing, no minimise or
-// maximise buttons where the window manager takes Motif hints (xfwm4 does). Its type stays a
-// dialog: Openbox offers minimise on a dialog whatever the hints say, and on a utility window
-// too; the types it refuses minimise (toolbar, menu) would tell every window manager that the
-// window is something it is not. Minimised anyway, the game shows it again.
+// maximise buttons where the window manager takes Motif hints (xfwm4 does). Its type is left
+// alone (a dialog, or a normal window where qt_wm_rules.h says): Openbox offers minimise on a
+// dialog whatever the hints say, and on a utility window too; the types it refuses minimise
+// (toolbar, menu) would tell every window manager that the window is something it is not.
+// Minimised anyway, the game shows it again.
 void MarkFixedDialog(Display* display, unsigned long window);
 
 // Gives the keyboard focus to an unmanaged window now, whatever focus change the server has seen
