@@ -108,13 +108,16 @@ std::optional<DesktopLists> AskKWin(const std::vector<pid_t>& pids) {
   const std::string path = Env("XDG_RUNTIME_DIR") + "/" + mark + ".js";
   {
     std::ofstream script(path);
-    script << "var pids = " << PidArray(pids) << ", tasks = [], sw = [];\n"
+    script << "var pids = " << PidArray(pids) << ", tasks = [], sw = [], all = [], one = [];\n"
            << "workspace.clientList().forEach(function (c) {\n"
            << "  if (pids.indexOf(c.pid) < 0) return;\n"
            << "  if (!c.skipTaskbar) tasks.push(c.caption);\n"
            << "  if (!c.skipSwitcher) sw.push(c.caption);\n"
+           << "  if (c.normalWindow || c.dialog) all.push(c.caption);\n"
+           << "  if (c.pid == pids[0] && !c.onAllDesktops) one.push(c.caption);\n"
            << "});\n"
-           << "print('" << mark << " T:' + tasks.join('/') + '|S:' + sw.join('/'));\n";
+           << "print('" << mark << " T:' + tasks.join('/') + '|S:' + sw.join('/') +\n"
+           << "      '|O:' + all.join('/') + '|D:' + one.join('/'));\n";
   }
   const std::vector<std::string> call{"gdbus",        "call",          "--session",  "--dest",
                                       "org.kde.KWin", "--object-path", "/Scripting", "--method"};
