@@ -3,9 +3,9 @@
 server cannot tell: the Alt-Tab list, the window with the keyboard, a window's place.
   shell.py --bus ADDRESS tablist | overview | pinned | desktop N | focus | unfocus | started
                         | overview-closed | close-overview | point TITLE | eval CODE
-overview: the windows the overview shows (those not skipping the task bar); pinned: the managed
-windows on one workspace only; desktop N: switches to workspace N (from 1; 0 switches none), and
-says the one in view."""
+overview: the windows the overview shows (those of the workspace in view not skipping the task
+bar); pinned: the managed windows on one workspace only; desktop N: switches to workspace N
+(from 1; 0 switches none), and says the one in view."""
 import argparse
 import json
 import os
@@ -49,7 +49,7 @@ def main():
         if lines:
             print(lines)
     elif a.what == 'overview':
-        lines = evaluate(bus, 'global.get_window_actors().map(a => a.meta_window)'
+        lines = evaluate(bus, 'global.workspace_manager.get_active_workspace().list_windows()'
                          f'.filter(w => !w.skip_taskbar).map({WINDOW}).join("\\n")')
         if lines:
             print(lines)
