@@ -10,7 +10,9 @@
 #   E2E_SHELL_TABLIST  the shell's Alt-Tab list, E2E_SHELL_FOCUS the window with the keyboard,
 #   E2E_APP_POINT      a point inside the terminal, E2E_APP_INPUT the file of what it was typed
 #   E2E_SHELL_UNFOCUS  takes the keyboard from every window
-#   E2E_SHELL_OVERVIEW, E2E_SHELL_PINNED   what the overview shows, what is on one workspace only
+#   E2E_SHELL_OVERVIEW the windows the overview shows (shell.py pinned: those on one workspace
+#                      only, which mutter says of the keyboard window, the dialog and the box
+#                      while the dialog or the box is open, though they play on every one)
 #   E2E_SHELL_DESKTOP [N]  switches to workspace N, says the one in view
 #   on_gnome.sh --xdisplay-shim LIB [--shots DIR] -- command...
 set -euo pipefail
@@ -224,7 +226,6 @@ E2E_GRAB="$(printf '%q ' "$here/gnome/grab.sh" "$io/grab")"
 export E2E_GRAB
 export E2E_SHELL_TABLIST="${shell_py}tablist"
 export E2E_SHELL_OVERVIEW="${shell_py}overview"
-export E2E_SHELL_PINNED="${shell_py}pinned"
 export E2E_SHELL_DESKTOP="${shell_py}desktop"
 export E2E_SHELL_FOCUS="${shell_py}focus"
 export E2E_APP_POINT="${shell_py}point taskmole-foot"
