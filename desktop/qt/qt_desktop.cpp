@@ -51,6 +51,7 @@ QtDesktop::QtDesktop() {
   screenWatch_ = std::make_unique<ScreenWatch>(display_, [this] { ScreenChanged(); });
   if (OnXWayland()) {
     keyboard_ = std::make_unique<KeyboardWindow>(display_);
+    desktopSwitch_ = std::make_unique<DesktopSwitchWatch>(display_, [this] { keyboard_->Take(); });
   } else {
     owner_ = std::make_unique<KeyboardWindow>(display_, KeyboardWindow::Role::OwnerOnly);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/platform.h"
+#include "desktop/qt/qt_desktop_switch.h"
 #include "desktop/qt/qt_key_event_stop.h"
 #include "desktop/qt/qt_key_state.h"
 #include "desktop/qt/qt_keyboard_window.h"
@@ -104,9 +105,10 @@ class QtDesktop final : public Platform, public WindowHost {
   std::unique_ptr<KeyEventStop> keyEventStop_;
   std::unique_ptr<QSocketNotifier> keyNotifier_;
   QMetaObject::Connection focusWatch_;
-  std::unique_ptr<KeyboardWindow> keyboard_;  // under XWayland only
-  std::unique_ptr<KeyboardWindow> owner_;     // on X11 only
-  QPointer<QWidget> waitingOn_;               // the dialog or box open, if any
+  std::unique_ptr<KeyboardWindow> keyboard_;           // under XWayland only
+  std::unique_ptr<KeyboardWindow> owner_;              // on X11 only
+  std::unique_ptr<DesktopSwitchWatch> desktopSwitch_;  // under XWayland only
+  QPointer<QWidget> waitingOn_;                        // the dialog or box open, if any
   std::unique_ptr<PressWatch> pressWatch_;
   bool noKeysNoticeArmed_ = false;
   std::map<WindowId, QPointer<QWidget>> windows_;  // buttons included

@@ -18,6 +18,7 @@
 #include "desktop/qt/qt_canvas.h"
 #include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/qt_windows.h"
+#include "desktop/qt/qt_wm_rules.h"
 #include "desktop/qt/qt_x11.h"
 
 namespace desktop::qt {
@@ -187,7 +188,10 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   box.setFont(ControlFont());
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
   box.winId();
+  const bool plain = RulesFor(WindowManagerName(display_)).dialogsAsPlain;
+  if (plain) MarkType(display_, box.winId(), WindowType::Normal);
   MarkOutOfTaskList(display_, box.winId());
+  MarkOnEveryDesktop(display_, box.winId());
   // On the primary monitor, where the game is: a box with no parent goes where the pointer is.
   if (const auto& primary = Primary()) {
     const Rect& u = primary->usable;
@@ -201,6 +205,8 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   const QPointer<QWidget> before = QApplication::activeWindow();
   OwnerUp();
   WaitOn(&box);
+  // Qt marks the box modal as it maps it; once it is mapped, the mark goes.
+  if (plain) QTimer::singleShot(0, &box, [this, &box] { DropModalState(display_, box.winId()); });
   box.exec();
   WaitOn(nullptr);
   GiveKeysBack(before);

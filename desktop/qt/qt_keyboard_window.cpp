@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <vector>
 
+#include "desktop/qt/qt_wm_rules.h"
 #include "desktop/qt/qt_x11.h"
 
 namespace desktop::qt {
@@ -15,8 +16,9 @@ KeyboardWindow::KeyboardWindow(Display* display, Role role)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
       display_(display) {
   setObjectName(QStringLiteral("keyboard"));
-  // A normal window: GNOME gives no keyboard to a utility window when it maps.
-  setWindowTitle(QStringLiteral("taskmole"));
+  // Named apart from the result box, which has the program's name: KWin numbers windows of one
+  // caption ("taskmole <2>").
+  setWindowTitle(QStringLiteral("taskmole keyboard"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_NativeWindow);
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -33,8 +35,12 @@ KeyboardWindow::KeyboardWindow(Display* display, Role role)
   // A fixed size makes tiling compositors (sway) float it rather than give it a tile.
   setFixedSize(1, 1);
   winId();
-  MarkNormal(display_, winId());
+  MarkType(display_, winId(),
+           RulesFor(WindowManagerName(display_)).hiddenAsUtility ? WindowType::Utility
+                                                                 : WindowType::Normal);
   MarkOutOfTaskList(display_, winId());
+  // Where the player switches to, the game plays: the keyboard is not left on another desktop.
+  MarkOnEveryDesktop(display_, winId());
   // Presses go to whatever lies beneath.
   SetShapeOf(display_, winId(), ShapeKind::Input, std::vector<Rect>{});
   // Where no compositor draws it transparent, nothing of it is drawn at all.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "desktop/qt/qt_wm_rules.h"
 #include "desktop/qt/qt_x11.h"
 
 namespace desktop::qt {
@@ -65,7 +66,10 @@ NativeWindow::NativeWindow(WindowHost& desktop, WindowId id, const WindowSpec& s
   winId();  // the X window exists from now on, so shapes and hints can go to it
   if (style_ == WindowStyle::Borderless) windowHandle()->installEventFilter(new MoveKnown(this));
   if (style_ == WindowStyle::FixedDialog) {
+    if (RulesFor(WindowManagerName(desktop_.XDisplay())).dialogsAsPlain)
+      MarkType(desktop_.XDisplay(), winId(), WindowType::Normal);
     MarkOutOfTaskList(desktop_.XDisplay(), winId());
+    MarkOnEveryDesktop(desktop_.XDisplay(), winId());
     MarkFixedDialog(desktop_.XDisplay(), winId());
   }
 }

@@ -49,11 +49,76 @@ void MarkOutOfTaskList(Display* display, unsigned long window) {
   XFlush(display);
 }
 
-void MarkNormal(Display* display, unsigned long window) {
-  Atom normal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                  PropModeReplace, reinterpret_cast<unsigned char*>(&normal), 1);
+void MarkOnEveryDesktop(Display* display, unsigned long window) {
+  long all = 0xFFFFFFFF;
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&all), 1);
+  Atom sticky = XInternAtom(display, "_NET_WM_STATE_STICKY", False);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                  PropModeAppend, reinterpret_cast<unsigned char*>(&sticky), 1);
   XFlush(display);
+}
+
+void MarkType(Display* display, unsigned long window, WindowType type) {
+  Atom atom = XInternAtom(
+      display,
+      type == WindowType::Utility ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_NORMAL",
+      False);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&atom), 1);
+  XFlush(display);
+}
+
+void DropModalState(Display* display, unsigned long window) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  constexpr long kRemove = 0, kFromApplication = 1;
+  e.xclient.data.l[0] = kRemove;
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MODAL", False));
+  e.xclient.data.l[3] = kFromApplication;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(display);
+}
+
+// The window a property of the root names, 0 for none.
+static unsigned long WindowNamedOnRoot(Display* display, const char* property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  unsigned long window = 0;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, property, False),
+                         0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      type == XA_WINDOW && format == 32 && count == 1) {
+    window = *reinterpret_cast<const unsigned long*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return window;
+}
+
+std::string WindowManagerName(Display* display) {
+  const unsigned long check = WindowNamedOnRoot(display, "_NET_SUPPORTING_WM_CHECK");
+  if (check == 0) return "";
+  // A window manager gone leaves its check window named on the root: the read then fails, and Qt
+  // keeps Xlib's errors to itself.
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  if (XGetWindowProperty(display, check, XInternAtom(display, "_NET_WM_NAME", False), 0, 64, False,
+                         utf8, &type, &format, &count, &after, &data) == Success &&
+      type == utf8 && format == 8 && data != nullptr) {
+    name.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  return name;
 }
 
 void MarkFixedDialog(Display* display, unsigned long window) {
@@ -124,6 +189,14 @@ bool ActiveWindowChanged(Display* display, const void* xcbEvent) {
   // Interned once: Xlib keeps the names it has asked for, so no round trip after the first.
   return notify->window == DefaultRootWindow(display) &&
          notify->atom == XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+}
+
+bool RootPropertyChanged(Display* display, const void* xcbEvent, const char* property) {
+  const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
+  if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+  const auto* notify = static_cast<const xcb_property_notify_event_t*>(xcbEvent);
+  return notify->window == DefaultRootWindow(display) &&
+         notify->atom == XInternAtom(display, property, False);
 }
 
 unsigned long ActiveWindow(Display* display) {

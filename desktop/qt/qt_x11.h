@@ -23,15 +23,28 @@ void SetShapeOf(Display* display, unsigned long window, ShapeKind kind,
 // first mapped.
 void MarkOutOfTaskList(Display* display, unsigned long window);
 
-// A normal window and nothing more: Qt marks a frameless one with KDE's "override" type too,
+// On every workspace and virtual desktop, so that the game plays on the one in view: the
+// desktop "all", and the sticky state added to the states set so far. Before the window is first
+// mapped.
+void MarkOnEveryDesktop(Display* display, unsigned long window);
+
+// One window type and nothing more: Qt marks a frameless window with KDE's "override" type too,
 // which would tell KWin that it is no ordinary window.
-void MarkNormal(Display* display, unsigned long window);
+enum class WindowType { Normal, Utility };
+void MarkType(Display* display, unsigned long window, WindowType type);
+
+// Asks the window manager to take the modal state off a mapped window.
+void DropModalState(Display* display, unsigned long window);
+
+// The running window manager's own name (the _NET_WM_NAME of its check window), empty for none.
+std::string WindowManagerName(Display* display);
 
 // A dialog that can be moved and closed, and nothing else: no resizing, no minimise or
-// maximise buttons where the window manager takes Motif hints (xfwm4 does). Its type stays a
-// dialog: Openbox offers minimise on a dialog whatever the hints say, and on a utility window
-// too; the types it refuses minimise (toolbar, menu) would tell every window manager that the
-// window is something it is not. Minimised anyway, the game shows it again.
+// maximise buttons where the window manager takes Motif hints (xfwm4 does). Its type is left
+// alone (a dialog, or a normal window where qt_wm_rules.h says): Openbox offers minimise on a
+// dialog whatever the hints say, and on a utility window too; the types it refuses minimise
+// (toolbar, menu) would tell every window manager that the window is something it is not.
+// Minimised anyway, the game shows it again.
 void MarkFixedDialog(Display* display, unsigned long window);
 
 // Gives the keyboard focus to an unmanaged window now, whatever focus change the server has seen
@@ -62,6 +75,8 @@ unsigned long PressedWindow(const void* xcbEvent, int xinputOpcode);
 // the root changed), and the window it names now: 0 for none, or where it names none.
 bool ActiveWindowChanged(Display* display, const void* xcbEvent);
 unsigned long ActiveWindow(Display* display);
+// Whether an event is news of a change to that property of the root window.
+bool RootPropertyChanged(Display* display, const void* xcbEvent, const char* property);
 
 // Sends what is queued on the connection.
 void Flush(Display* display);

@@ -64,9 +64,11 @@ class Citizen : public E2eTest {
         << "the focus did not go to the game " << when << " (" << FocusName() << ")";
   }
 
-  // The desktop's lists hold the terminal and nothing of the game. Where the harness cannot
-  // ask the desktop (Openbox, MATE), only the focus is checked.
-  void ExpectListsHoldOnlyTheTerminal(const char* when) {
+  // The desktop's lists hold the terminal and nothing of the game; KWin's overview, the
+  // terminal and the dialog or box open (`open`) alone, titled as the game titles it, and every
+  // window of the game is on every virtual desktop. Where the harness cannot ask the desktop
+  // (Openbox, MATE), only the focus is checked.
+  void ExpectListsHoldOnlyTheTerminal(const char* when, const char* open = nullptr) {
     if (!DesktopToAsk()) return;
     std::optional<DesktopLists> lists;
     const auto has = [](const std::vector<std::string>& v, const std::string& s) {
@@ -87,6 +89,11 @@ class Citizen : public E2eTest {
       EXPECT_EQ(t, kTerminal) << "the task list holds the game's \"" << t << "\" " << when;
     for (const auto& t : lists->switcher)
       EXPECT_EQ(t, kTerminal) << "Alt-Tab holds the game's \"" << t << "\" " << when;
+    for (const auto& t : lists->overview)
+      EXPECT_TRUE(t == kTerminal || (open != nullptr && t == open))
+          << "the overview holds the game's \"" << t << "\" " << when;
+    for (const auto& t : lists->pinned)
+      EXPECT_EQ(t, "") << "the game's \"" << t << "\" is on one desktop only " << when;
   }
 
   // Whether the dialog or box stands above the terminal in the window manager's stack.
@@ -142,6 +149,44 @@ class Citizen : public E2eTest {
   }
 };
 
+// The player's own Alt-Tab (the window manager's key binding, not a pager's request) from the
+// terminal, with the version dialog or the result box open, stays on the terminal: neither is
+// in the window manager's switcher. A click on the game then brings it back.
+class AltTab : public Citizen {
+ protected:
+  void ExpectAltTabStaysOnTheTerminal(const Terminal& t, XWindow modal, const char* what) {
+    t.Activate();
+    ASSERT_TRUE(WaitFor([&] { return FocusIn(t.Window()) && !Above(modal, t); }, 5000))
+        << "the terminal did not come over the " << what << " (" << FocusName() << ")";
+    x_.AltTab();
+    // A window manager holds the keyboard while its switcher is up.
+    ASSERT_TRUE(WaitFor([&] { return !x_.KeyboardGrabbed(); }, 5000))
+        << "the window switcher stays open";
+    EXPECT_FALSE(WaitFor([&] { return !FocusIn(t.Window()); }, 3000))
+        << "Alt-Tab from the terminal went to the " << what << " (" << FocusName() << ")";
+  }
+};
+
+TEST_F(AltTab, FromTheTerminalStaysThereWithTheDialogOrTheBoxOpen) {
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  Terminal terminal(TerminalPlace());
+  ASSERT_NO_FATAL_FAILURE(WaitForTerminal(terminal));
+  const XWindow dialog = OpenVersionDialog();
+  ASSERT_NE(dialog, 0u);
+  ASSERT_TRUE(WaitForDrawn(dialog));
+  ASSERT_NO_FATAL_FAILURE(ExpectAltTabStaysOnTheTerminal(terminal, dialog, "version dialog"));
+  ASSERT_NO_FATAL_FAILURE(ExpectBackOnAClickAndClosedByEnter(terminal, dialog, "version dialog"));
+  ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000));
+
+  ASSERT_TRUE(AtPrompt());
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+  XWindow box = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayToTheResultBox(&box));
+  ASSERT_NO_FATAL_FAILURE(ExpectAltTabStaysOnTheTerminal(terminal, box, "result box"));
+  ASSERT_NO_FATAL_FAILURE(ExpectBackOnAClickAndClosedByEnter(terminal, box, "result box"));
+  ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 5000)) << "the prompt does not come back";
+}
+
 TEST_F(Citizen, NoTaskAndTheBoxComesBackOnAClick) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   Terminal terminal(TerminalPlace());
@@ -151,7 +196,8 @@ TEST_F(Citizen, NoTaskAndTheBoxComesBackOnAClick) {
   const XWindow dialog = OpenVersionDialog();
   ASSERT_NE(dialog, 0u);
   ASSERT_TRUE(WaitForDrawn(dialog));
-  ASSERT_NO_FATAL_FAILURE(ExpectListsHoldOnlyTheTerminal("with the version dialog open"));
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectListsHoldOnlyTheTerminal("with the version dialog open", kVersionTitle));
   ASSERT_NO_FATAL_FAILURE(ExpectBackOnAClickAndClosedByEnter(terminal, dialog, "version dialog"));
   ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000));
 
@@ -159,7 +205,7 @@ TEST_F(Citizen, NoTaskAndTheBoxComesBackOnAClick) {
   ASSERT_NO_FATAL_FAILURE(StartRound());
   XWindow box = 0;
   ASSERT_NO_FATAL_FAILURE(PlayToTheResultBox(&box));
-  ASSERT_NO_FATAL_FAILURE(ExpectListsHoldOnlyTheTerminal("with the result box open"));
+  ASSERT_NO_FATAL_FAILURE(ExpectListsHoldOnlyTheTerminal("with the result box open", "taskmole"));
   ASSERT_NO_FATAL_FAILURE(ExpectBackOnAClickAndClosedByEnter(terminal, box, "result box"));
   const auto closed = Clock::now();
   ASSERT_TRUE(WaitFor([&] { return AtPrompt(); }, 5000)) << "the prompt does not come back";

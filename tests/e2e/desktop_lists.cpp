@@ -56,13 +56,22 @@ std::vector<std::string> Split(const std::string& s, char by) {
   return parts;
 }
 
-// "T:a/b|S:c" as both desktops' scripts answer.
+// The list after "|KEY:" up to the next "|" (or the answer's end, or the quote that ends it);
+// empty without one.
+std::vector<std::string> Field(const std::string& answer, const char* key) {
+  const std::string mark = std::string("|") + key + ":";
+  const auto at = ("|" + answer).find(mark);
+  if (at == std::string::npos) return {};
+  std::string list = answer.substr(at + mark.size() - 1);
+  return Split(list.substr(0, list.find_first_of("|\"'\n")), '/');
+}
+
+// "T:a/b|S:c" as both desktops' scripts answer, KWin's with "|O:...|D:..." after.
 std::optional<DesktopLists> Parse(const std::string& answer) {
   const auto t = answer.find("T:"), s = answer.find("|S:");
   if (t == std::string::npos || s == std::string::npos || s < t) return std::nullopt;
-  std::string switcher = answer.substr(s + 3);
-  switcher = switcher.substr(0, switcher.find_first_of("|\"'\n"));
-  return DesktopLists{Split(answer.substr(t + 2, s - t - 2), '/'), Split(switcher, '/')};
+  const std::string from = answer.substr(t);
+  return DesktopLists{Field(from, "T"), Field(from, "S"), Field(from, "O"), Field(from, "D")};
 }
 
 std::string PidArray(const std::vector<pid_t>& pids) {
@@ -99,13 +108,16 @@ std::optional<DesktopLists> AskKWin(const std::vector<pid_t>& pids) {
   const std::string path = Env("XDG_RUNTIME_DIR") + "/" + mark + ".js";
   {
     std::ofstream script(path);
-    script << "var pids = " << PidArray(pids) << ", tasks = [], sw = [];\n"
+    script << "var pids = " << PidArray(pids) << ", tasks = [], sw = [], all = [], one = [];\n"
            << "workspace.clientList().forEach(function (c) {\n"
            << "  if (pids.indexOf(c.pid) < 0) return;\n"
            << "  if (!c.skipTaskbar) tasks.push(c.caption);\n"
            << "  if (!c.skipSwitcher) sw.push(c.caption);\n"
+           << "  if (c.normalWindow || c.dialog) all.push(c.caption);\n"
+           << "  if (c.pid == pids[0] && !c.onAllDesktops) one.push(c.caption);\n"
            << "});\n"
-           << "print('" << mark << " T:' + tasks.join('/') + '|S:' + sw.join('/'));\n";
+           << "print('" << mark << " T:' + tasks.join('/') + '|S:' + sw.join('/') +\n"
+           << "      '|O:' + all.join('/') + '|D:' + one.join('/'));\n";
   }
   const std::vector<std::string> call{"gdbus",        "call",          "--session",  "--dest",
                                       "org.kde.KWin", "--object-path", "/Scripting", "--method"};

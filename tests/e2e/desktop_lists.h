@@ -15,6 +15,11 @@ namespace e2e {
 struct DesktopLists {
   std::vector<std::string> tasks;     // titles of the windows in the task list
   std::vector<std::string> switcher;  // and in Alt-Tab
+  // KWin only: in its overview (every normal window and dialog, whatever its skip states; the
+  // normal ones are KRunner's window list too), and, of the first process's windows, those on
+  // one virtual desktop only, not on every one.
+  std::vector<std::string> overview;
+  std::vector<std::string> pinned;
 };
 
 // The lists as they hold the windows of these processes; nullopt when the desktop did not

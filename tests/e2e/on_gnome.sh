@@ -11,6 +11,10 @@
 #   E2E_APP_POINT      a point inside the terminal, E2E_APP_INPUT the file of what it was typed
 #   E2E_SHELL_UNFOCUS  takes the keyboard from every window
 #   E2E_SHELL_POPUP    says (status 0) whether the overview is open, E2E_SHELL_POPUP_KEY opens it
+#   E2E_SHELL_OVERVIEW the windows the overview shows (shell.py pinned: those on one workspace
+#                      only, which mutter says of the keyboard window, the dialog and the box
+#                      while the dialog or the box is open, though they play on every one)
+#   E2E_SHELL_DESKTOP [N]  switches to workspace N, says the one in view
 #   on_gnome.sh --xdisplay-shim LIB [--shots DIR] -- command...
 set -euo pipefail
 # shellcheck source=tests/e2e/session_user.sh
@@ -222,6 +226,8 @@ shell_py="$(printf '%q ' /usr/bin/python3 "$here/gnome/shell.py" --bus "$session
 E2E_GRAB="$(printf '%q ' "$here/gnome/grab.sh" "$io/grab")"
 export E2E_GRAB
 export E2E_SHELL_TABLIST="${shell_py}tablist"
+export E2E_SHELL_OVERVIEW="${shell_py}overview"
+export E2E_SHELL_DESKTOP="${shell_py}desktop"
 export E2E_SHELL_FOCUS="${shell_py}focus"
 export E2E_APP_POINT="${shell_py}point taskmole-foot"
 export E2E_SHELL_UNFOCUS="${shell_py}unfocus"

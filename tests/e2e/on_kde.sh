@@ -10,6 +10,8 @@
 #   E2E_GRAB           pictures through KWin's screenshot interface, from a server that stays
 #   E2E_SHELL_TABLIST, E2E_SHELL_FOCUS, E2E_APP_POINT   KWin's view, read by KWin scripts
 #   E2E_SHELL_UNFOCUS  takes the keyboard from every window
+#   E2E_SHELL_OVERVIEW, E2E_SHELL_PINNED   what the overview shows, what is on one desktop only
+#   E2E_SHELL_DESKTOP [N]  switches to virtual desktop N (of two), says the one in view
 #   E2E_APP_INPUT      what the terminal got typed
 # TOOLS is the folder of the built test tools taskmole_fake_input, taskmole_kwin_grab and
 # taskmole_x_display.
@@ -74,6 +76,8 @@ DESKTOP
 # Num Lock on, as the keypad digits need; no animations, which only slow the tests' pictures.
 printf '[Keyboard]\nNumLock=0\nKeyRepeat=repeat\nRepeatRate=25\nRepeatDelay=600\n' >"$work/home/.config/kcminputrc"
 printf '[KDE]\nAnimationDurationFactor=0\n' >"$work/home/.config/kdeglobals"
+# Two virtual desktops, for the tests that switch to the second.
+printf '[Desktops]\nNumber=2\nRows=1\n' >"$work/home/.config/kwinrc"
 # Plasma's own theme but for the panel's shadow, which would darken the rows above the bottom
 # line where the game stands: the tests tell the game's pixels from the desktop's colour.
 theme="$work/home/.local/share/plasma/desktoptheme/taskmole-flat"
@@ -243,6 +247,9 @@ export E2E_SHELL_TABLIST="$here/kde/kwin_ask.sh $work tablist"
 export E2E_SHELL_FOCUS="$here/kde/kwin_ask.sh $work focus"
 export E2E_APP_POINT="$here/kde/kwin_ask.sh $work app-point"
 export E2E_SHELL_UNFOCUS="$here/kde/kwin_ask.sh $work unfocus"
+export E2E_SHELL_OVERVIEW="$here/kde/kwin_ask.sh $work overview"
+export E2E_SHELL_PINNED="$here/kde/kwin_ask.sh $work pinned"
+export E2E_SHELL_DESKTOP="$here/kde/kwin_ask.sh $work desktop"
 app_focused() { $E2E_SHELL_FOCUS 2>/dev/null | grep -q "	taskmole-foot$"; }
 wait_for 30 app_focused || fail "the terminal does not have the keyboard"
 

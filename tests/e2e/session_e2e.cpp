@@ -53,6 +53,24 @@ class Session : public E2eTest {
     EXPECT_TRUE(game.empty()) << when << ": " << Describe(game);
   }
 
+  // Of the game, the shell's overview shows nothing but the dialog or box open (`open`), titled
+  // as the game titles it; where the session tells, every window of the game is on every
+  // desktop.
+  void ExpectOnlyInTheOverview(const char* open, const char* when) {
+    if (const auto shown = ShellOverview()) {
+      for (const ShellWindow& w : *shown) {
+        if (!IsGameWindow(w)) continue;
+        EXPECT_TRUE(open != nullptr && w.title == open)
+            << when << ": the overview shows the game's " << w.pid << " \"" << w.title << "\"";
+      }
+    }
+    if (const auto pinned = ShellPinned()) {
+      for (const ShellWindow& w : *pinned)
+        EXPECT_FALSE(IsGameWindow(w))
+            << when << ": \"" << w.title << "\" of the game is on one desktop only";
+    }
+  }
+
   void LeftClickOnTheMole() {
     const XWindow mole = *x_.FindOne("frmMain");
     const Rect r = x_.Geometry(mole);
@@ -69,6 +87,7 @@ class Session : public E2eTest {
     ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
     ExpectTheGameHasTheKeyboard("at the prompt");
     ExpectNoneOfTheGameInTheTabList("at the prompt");
+    ExpectOnlyInTheOverview(nullptr, "at the prompt");
 
     // The menu closes on Esc, and the keyboard stays with the game.
     ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
@@ -81,6 +100,7 @@ class Session : public E2eTest {
     ASSERT_NE(dialog, 0u) << "no version dialog";
     ASSERT_TRUE(WaitForDrawn(dialog));
     ExpectNoneOfTheGameInTheTabList("with the version dialog open");
+    ExpectOnlyInTheOverview(kVersionTitle, "with the version dialog open");
     const Rect d = ClientArea(dialog, kDialogWidth, kDialogHeight);
     x_.Click(1, d.left + 231, d.top + 43);  // OK
     ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000)) << "the dialog stays";
@@ -94,6 +114,7 @@ class Session : public E2eTest {
     ASSERT_TRUE(WaitForBoxText(WaitForWindow("taskmole", 5000))) << "no result box";
     ExpectTheGameHasTheKeyboard("with the result box open");
     ExpectNoneOfTheGameInTheTabList("with the result box open");
+    ExpectOnlyInTheOverview("taskmole", "with the result box open");
     ASSERT_NO_FATAL_FAILURE(CloseResultBox());
     ExpectTheGameHasTheKeyboard("after the result box");
 
@@ -171,6 +192,32 @@ TEST_F(Session, AKeyWhosePressTheShellTookIsNoKeyOfTheGame) {
       EXPECT_TRUE(AtPrompt()) << "the prompt went";
     }
   }
+}
+
+// On the second virtual desktop or workspace the game plays as on the first: the keyboard comes
+// along, Enter starts a round, a click on a mole keeps the desktop in view, the box shows there
+// and takes its Enter.
+TEST_F(Session, PlaysOnTheDesktopSwitchedTo) {
+  if (!ShellDesktop(1)) GTEST_SKIP() << "the session switches no desktop";
+  ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  ExpectTheGameHasTheKeyboard("at the start");
+  ASSERT_EQ(ShellDesktop(2), 2) << "no second desktop";
+  ExpectTheGameHasTheKeyboard("on the second desktop");
+  ExpectOnlyInTheOverview(nullptr, "on the second desktop");
+  LeftClickOnTheMole();
+  ExpectTheGameHasTheKeyboard("after a click on the mole on the second desktop");
+  EXPECT_EQ(ShellDesktop(), 2) << "a click on the mole went to another desktop";
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+  const Round round = PlayRound(3);
+  EXPECT_EQ(round.hitsSeen, round.hitsSent) << "digits typed on the second desktop were lost";
+  ASSERT_TRUE(WaitForBoxText(WaitForWindow("taskmole", 5000))) << "no result box";
+  ExpectTheGameHasTheKeyboard("with the result box open on the second desktop");
+  ExpectOnlyInTheOverview("taskmole", "with the result box open on the second desktop");
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+  ExpectTheGameHasTheKeyboard("after the result box on the second desktop");
+  EXPECT_EQ(ShellDesktop(), 2) << "the desktop in view changed";
+  ShellDesktop(1);
 }
 
 // Started from a launcher, the game finds the keyboard on no window at all: the suite of its

@@ -10,10 +10,11 @@ namespace e2e {
 namespace {
 
 // The output of the command a variable names, or nullopt when there is none or it failed.
-std::optional<std::string> Output(const char* variable) {
-  const char* command = std::getenv(variable);
-  if (command == nullptr || *command == '\0') return std::nullopt;
-  FILE* pipe = popen(command, "r");
+std::optional<std::string> Output(const char* variable, const std::string& argument = "") {
+  const char* named = std::getenv(variable);
+  if (named == nullptr || *named == '\0') return std::nullopt;
+  const std::string command = argument.empty() ? named : std::string(named) + " " + argument;
+  FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return std::nullopt;
   std::string out;
   char buffer[4096];
@@ -33,10 +34,8 @@ std::optional<ShellWindow> ParseWindow(const std::string& line) {
   return ShellWindow{pid, line.substr(tab + 1)};
 }
 
-}  // namespace
-
-std::optional<std::vector<ShellWindow>> ShellTabList() {
-  const auto out = Output("E2E_SHELL_TABLIST");
+std::optional<std::vector<ShellWindow>> Windows(const char* variable) {
+  const auto out = Output(variable);
   if (!out) return std::nullopt;
   std::vector<ShellWindow> windows;
   std::istringstream lines(*out);
@@ -47,6 +46,27 @@ std::optional<std::vector<ShellWindow>> ShellTabList() {
     windows.push_back(*window);
   }
   return windows;
+}
+
+}  // namespace
+
+std::optional<std::vector<ShellWindow>> ShellTabList() {
+  return Windows("E2E_SHELL_TABLIST");
+}
+
+std::optional<std::vector<ShellWindow>> ShellOverview() {
+  return Windows("E2E_SHELL_OVERVIEW");
+}
+
+std::optional<std::vector<ShellWindow>> ShellPinned() {
+  return Windows("E2E_SHELL_PINNED");
+}
+
+std::optional<int> ShellDesktop(int switchTo) {
+  const auto out = Output("E2E_SHELL_DESKTOP", std::to_string(switchTo));
+  int now = 0;
+  if (!out || std::sscanf(out->c_str(), "%d", &now) != 1) return std::nullopt;
+  return now;
 }
 
 std::optional<ShellWindow> ShellFocus() {

@@ -22,6 +22,14 @@ std::optional<ShellWindow> ShellFocus();
 // Takes the keyboard from every window, as when the window that had it closes
 // (E2E_SHELL_UNFOCUS); whether the shell did.
 bool ShellUnfocus();
+// The windows the shell's overview shows of the desktop in view (E2E_SHELL_OVERVIEW), and those
+// on one virtual desktop only rather than on every one (E2E_SHELL_PINNED); nullopt when the
+// session names no such command or it failed.
+std::optional<std::vector<ShellWindow>> ShellOverview();
+std::optional<std::vector<ShellWindow>> ShellPinned();
+// Switches to the virtual desktop or workspace (from 1; 0 switches none) and says which is in
+// view then (E2E_SHELL_DESKTOP N); nullopt when the session cannot.
+std::optional<int> ShellDesktop(int switchTo = 0);
 // A point inside the Wayland app's window (E2E_APP_POINT), in screen pixels.
 std::optional<std::pair<int, int>> AppPoint();
 // Everything typed into the Wayland app so far (E2E_APP_INPUT).

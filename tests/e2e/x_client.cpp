@@ -357,6 +357,22 @@ void XClient::Tap(unsigned long keysym, int holdMs) const {
   KeyUp(keysym);
 }
 
+void XClient::AltTab() const {
+  KeyDown(XK_Alt_L);
+  SleepMs(30);
+  Tap(XK_Tab);
+  SleepMs(30);
+  KeyUp(XK_Alt_L);
+}
+
+bool XClient::KeyboardGrabbed() const {
+  const int grab =
+      XGrabKeyboard(display_, Root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (grab == GrabSuccess) XUngrabKeyboard(display_, CurrentTime);
+  XSync(display_, False);
+  return grab == AlreadyGrabbed;
+}
+
 void XClient::MoveTo(int x, int y) const {
   if (SessionInput("move " + std::to_string(x) + " " + std::to_string(y))) return;
   XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);

@@ -76,6 +76,10 @@ class XClient {
   void KeyDown(unsigned long keysym) const;
   void KeyUp(unsigned long keysym) const;
   void Tap(unsigned long keysym, int holdMs = 30) const;
+  // Alt held, Tab tapped, Alt let go: what a player does to switch windows.
+  void AltTab() const;
+  // Whether a client (a window manager cycling through its windows) holds the keyboard grabbed.
+  bool KeyboardGrabbed() const;
   void MoveTo(int x, int y) const;
   void Click(int button, int x, int y) const;
   // What a close box does: WM_DELETE_WINDOW to the window.

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Asks the headless GNOME Shell of tests/e2e/on_gnome.sh, through its test probe, what the X
 server cannot tell: the Alt-Tab list, the window with the keyboard, a window's place.
-  shell.py --bus ADDRESS tablist | focus | unfocus | started | overview-closed
-                        | overview-shown | close-overview | point TITLE | eval CODE"""
+  shell.py --bus ADDRESS tablist | overview | pinned | desktop N | focus | unfocus | started
+                        | overview-closed | overview-shown | close-overview | point TITLE
+                        | eval CODE
+overview: the windows the overview shows (those of the workspace in view not skipping the task
+bar); pinned: the managed windows on one workspace only; desktop N: switches to workspace N
+(from 1; 0 switches none), and says the one in view."""
 import argparse
 import json
 import os
@@ -45,6 +49,24 @@ def main():
                          f'.map({WINDOW}).join("\\n")')
         if lines:
             print(lines)
+    elif a.what == 'overview':
+        lines = evaluate(bus, 'global.workspace_manager.get_active_workspace().list_windows()'
+                         f'.filter(w => !w.skip_taskbar).map({WINDOW}).join("\\n")')
+        if lines:
+            print(lines)
+    elif a.what == 'pinned':
+        lines = evaluate(bus, 'global.display.list_all_windows()'
+                         '.filter(w => !w.is_override_redirect() && !w.is_on_all_workspaces())'
+                         f'.map({WINDOW}).join("\\n")')
+        if lines:
+            print(lines)
+    elif a.what == 'desktop':
+        n = int(a.args[0]) if a.args else 0
+        print(evaluate(bus, f'(n => {{ const m = global.workspace_manager;'
+                       ' const t = global.get_current_time();'
+                       ' while (n > m.get_n_workspaces()) m.append_new_workspace(false, t);'
+                       ' if (n > 0) m.get_workspace_by_index(n - 1).activate(t);'
+                       f' return m.get_active_workspace_index() + 1; }})({n})'))
     elif a.what == 'focus':
         print(evaluate(bus, f'(w => w ? ({WINDOW})(w) : "")(global.display.focus_window)'))
     elif a.what == 'unfocus':  # the keyboard on no window, as when the focused one closes

@@ -5,12 +5,18 @@
 #              and dialogs that do not skip all three), PID<TAB>TITLE one a line
 #   focus      PID<TAB>TITLE of the window with the keyboard (workspace.activeClient), or an
 #              empty line for none
+#   overview   the windows KWin's overview (Meta+W) shows of the desktop in view: its normal
+#              windows and dialogs, skip states or not; KRunner's window list is the normal ones
+#   pinned     the managed windows on one virtual desktop only, not on every one
+#   desktop N  switches to virtual desktop N; then, and with no N, the one in view
 #   app-point  X Y, the middle of the Wayland app's window (titled taskmole-foot)
 #   unfocus    the keyboard on no window, as when the focused one closes
-#   kwin_ask.sh WORK QUERY
+#   kwin_ask.sh WORK QUERY [N]
 set -euo pipefail
 work="$1"
 query="$2"
+number="${3:-0}"
+case "$number" in *[!0-9]*) echo "kwin_ask.sh: no desktop number: $number" >&2; exit 2 ;; esac
 token="ask-$$-$RANDOM"
 case "$query" in
   tablist) body='var all = workspace.clientList();
@@ -19,6 +25,17 @@ for (var i = 0; i < all.length; ++i) {
   if ((c.normalWindow || c.dialog) && !c.desktopWindow && !c.dock &&
       (!c.skipSwitcher || !c.skipTaskbar || !c.skipPager)) say(c.pid + "\t" + c.caption);
 }' ;;
+  overview) body='var all = workspace.clientList();
+for (var i = 0; i < all.length; ++i) {
+  var c = all[i];
+  if ((c.normalWindow || c.dialog) && (c.onAllDesktops || c.desktop == workspace.currentDesktop))
+    say(c.pid + "\t" + c.caption);
+}' ;;
+  pinned) body='var all = workspace.clientList();
+for (var i = 0; i < all.length; ++i)
+  if (!all[i].onAllDesktops) say(all[i].pid + "\t" + all[i].caption);' ;;
+  desktop) body="if ($number > 0) workspace.currentDesktop = $number;
+say(workspace.currentDesktop);" ;;
   focus) body='var c = workspace.activeClient;
 say(c ? c.pid + "\t" + c.caption : "");' ;;
   app-point) body='var all = workspace.clientList();
