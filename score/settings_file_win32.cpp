@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,24 @@ std::vector<unsigned char> AccessListOf(const fs::path& p) {
   return sd;
 }
 
+bool IsWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Under Wine a new file's group bits are its owner entry's whenever that owner is the user, so a
+// 0600 file would come back 0640 under umask 022. Named for another owner (here the system), the
+// user's entry gives the user bits alone. Wine keeps no owner once the file is closed: the file
+// stays the player's, with no group bits. Real Windows would keep the owner, so there the
+// descriptor is left as it is.
+void NameAnotherOwnerUnderWine(std::vector<unsigned char>& sd) {
+  if (sd.empty() || !IsWine()) return;
+  static const unsigned char kSystem[] = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};  // S-1-5-18
+  sd.resize((sd.size() + 3) & ~std::size_t{3});
+  const auto at = static_cast<DWORD>(sd.size());
+  sd.insert(sd.end(), std::begin(kSystem), std::end(kSystem));
+  reinterpret_cast<SECURITY_DESCRIPTOR_RELATIVE*>(sd.data())->Owner = at;
+}
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const unsigned chunk =
@@ -249,11 +268,19 @@ Replaced ReplaceOnDisk(const fs::path& p, const fs::path& folder, const fs::path
   // The new file gets the old one's access list, so that it is no more readable than the file it
   // replaces: made as new it would get the folder's (under Wine the umask's mode, 0644).
   std::vector<unsigned char> access = attrs ? AccessListOf(p) : std::vector<unsigned char>{};
-  SECURITY_ATTRIBUTES security{sizeof security, access.empty() ? nullptr : access.data(), FALSE};
+  std::vector<unsigned char> owned = access;
+  NameAnotherOwnerUnderWine(owned);
   fs::path temp;
-  const int fd = CreateTemporary(folder, prefix, temp, [&security](const fs::path& name) {
+  const int fd = CreateTemporary(folder, prefix, temp, [&access, &owned](const fs::path& name) {
+    SECURITY_ATTRIBUTES security{sizeof security, owned.empty() ? nullptr : owned.data(), FALSE};
     HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_OWNER) {
+      // A Wine that checks the owner as Windows does: the old list alone, group bits and all.
+      security.lpSecurityDescriptor = access.empty() ? nullptr : access.data();
+      h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+    }
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD err = GetLastError();
       errno = err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;

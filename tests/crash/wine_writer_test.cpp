@@ -227,7 +227,12 @@ TEST(WineWriters, ATableReplacedIsNoMoreReadableThanTheOldOne) {
     const mode_t after = ModeOf(ini);
     EXPECT_EQ(after & 0600, 0600u) << std::oct << after;
     EXPECT_EQ(after & 0007 & ~(before & 0007), 0u) << std::oct << after;
+    // Wine has one entry for everyone, giving the group what it gives others; no more.
+    EXPECT_EQ(after & 0070 & ~((before & 0070) | (before & 0007) << 3), 0u) << std::oct << after;
     EXPECT_EQ(after & 0111, 0u) << std::oct << after;
+    if (before == 0600) {
+      EXPECT_EQ(after, 0600u) << std::oct << after;
+    }
   }
 }
 
