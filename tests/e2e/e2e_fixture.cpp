@@ -552,11 +552,12 @@ bool E2eTest::TapUntil(unsigned long keysym, const std::function<bool()>& answer
 
 std::optional<int> E2eTest::EscUntilExit(int maxMs) {
   for (int taps = 0;; ++taps) {
-    const int keys = CountTrace("key\t");
+    // Presses only: a release whose press XWayland never passed on is no key of the game's.
+    const int presses = CountTrace("key\t+");
     x_.Tap(XK_Escape, 30);
     const std::optional<int> code = game_.WaitForExit(maxMs);
-    if (code || taps == 2 || CountTrace("key\t") > keys) return code;
-    std::printf("the game took no key of an Esc; typed again\n");
+    if (code || taps == 2 || CountTrace("key\t+") > presses) return code;
+    std::printf("the game heard no press of an Esc; typed again\n");
   }
 }
 

@@ -120,8 +120,8 @@ class E2eTest : public ::testing::Test {
   // after a virtual keyboard's new keymap. Whether it was answered.
   bool TapUntil(unsigned long keysym, const std::function<bool()>& answered);
   // Taps Esc until the program ends (its exit code): again, three taps at most, only while the
-  // game's key state took none of the key's events, which XWayland may drop when a virtual
-  // keyboard sends them. An Esc that the game took and ignored is not typed again.
+  // game's key state heard no press of it, which XWayland may drop when a virtual keyboard sends
+  // it (passing on the release alone). An Esc whose press the game heard is not typed again.
   std::optional<int> EscUntilExit(int maxMs);
   // Taps the key until the menu and its submenus are that many windows.
   bool KeyUntilMenus(unsigned long keysym, std::size_t windows);
