@@ -83,7 +83,10 @@ void QtDesktop::PressedWhileWaiting(unsigned long window) {
   const QWidget* pressed = QWidget::find(window);
   const auto* top =
       pressed != nullptr ? dynamic_cast<const NativeWindow*>(pressed->window()) : nullptr;
-  if (top == nullptr || top->Style() != WindowStyle::Borderless) return;
+  const bool onModal = pressed != nullptr && pressed->window() == waitingOn_;
+  if (!onModal && (top == nullptr || top->Style() != WindowStyle::Borderless)) return;
+  // A box shown while the player was elsewhere takes the keyboard from now on.
+  SetTakesInput(display_, waitingOn_->winId(), true);
   // Once Qt has read the press: the window manager weighs an activation by the time of the
   // player's last action, and the request carries the time of the last event Qt read.
   QTimer::singleShot(0, waitingOn_, [modal = waitingOn_] {
@@ -106,6 +109,7 @@ void QtDesktop::OwnerUp() {
 
 void QtDesktop::WantKeys() {
   if (keyboard_ == nullptr || QGuiApplication::focusWindow() != nullptr) return;
+  if (Tracing()) Trace("focus", "asked");
   keyboard_->Take();
   if (noKeysNoticeArmed_) return;
   noKeysNoticeArmed_ = true;
@@ -264,9 +268,9 @@ void QtDesktop::Show(WindowId w) {
   win->raise();
   if (keyboard_ != nullptr && win->Style() == WindowStyle::Borderless) {
     // Under XWayland the managed window takes the keyboard for the unmanaged ones; when a form
-    // appears, not each time one is shown again (a mole a pass), so that a player who clicked
-    // into another program keeps the keyboard there.
-    if (!wasVisible) WantKeys();
+    // appears, not each time one is shown again (a mole a pass), and never from another
+    // program the player gave it to (the forms of a round's end appear then).
+    if (!wasVisible && !KeyboardElsewhere()) WantKeys();
     return;
   }
   win->TakeKeyboard();  // the focus comes along, so keys go nowhere else

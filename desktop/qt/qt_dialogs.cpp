@@ -18,6 +18,7 @@
 #include "desktop/qt/qt_desktop.h"
 #include "desktop/qt/qt_windows.h"
 #include "desktop/qt/qt_x11.h"
+#include "desktop/trace.h"
 
 namespace desktop::qt {
 
@@ -212,6 +213,12 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   QMessageBox box(QMessageBox::NoIcon, Q(title), body, QMessageBox::Ok, DialogOwner());
   box.setFont(ControlFont());
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
+  // The player moved the keyboard to another program: the box asks for attention, as the
+  // desktop's own notices do, and takes the keyboard only when clicked, or the mole is. Said
+  // before the native window exists, which takes it on then.
+  const bool elsewhere = KeyboardElsewhere();
+  if (Tracing()) Trace("focus", elsewhere ? "box elsewhere" : "box with the game");
+  if (elsewhere) box.setAttribute(Qt::WA_ShowWithoutActivating);
   box.winId();
   MarkOutOfTaskList(display_, box.winId());
   // On the primary monitor, where the game is: a box with no parent goes where the pointer is.
@@ -224,10 +231,10 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   }
   MarkFixedDialog(display_, box.winId());
   KeepReachable(box);
-  if (KeyboardElsewhere()) {
-    // The player moved the keyboard to another program: the box asks for attention, as the
-    // desktop's own notices do, and takes the keyboard only when clicked, or the mole is.
-    box.setAttribute(Qt::WA_ShowWithoutActivating);
+  if (elsewhere) {
+    // Compositors give the keyboard to a new modal dialog of an unfocused window for all its
+    // user time of 0: until the player asks, it takes none.
+    SetTakesInput(display_, box.winId(), false);
     MarkDemandsAttention(display_, box.winId());
   }
   const QPointer<QWidget> before = QApplication::activeWindow();

@@ -97,6 +97,17 @@ void MarkDemandsAttention(Display* display, unsigned long window) {
   XFlush(display);
 }
 
+void SetTakesInput(Display* display, unsigned long window, bool takes) {
+  XWMHints* hints = XGetWMHints(display, window);
+  XWMHints fresh{};
+  XWMHints* h = hints != nullptr ? hints : &fresh;
+  h->flags |= InputHint;
+  h->input = takes ? True : False;
+  XSetWMHints(display, window, h);
+  if (hints != nullptr) XFree(hints);
+  XFlush(display);
+}
+
 unsigned long FocusedWindow(Display* display) {
   Window focus = None;
   int revert = 0;

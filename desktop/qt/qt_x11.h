@@ -45,6 +45,10 @@ void TakeNoPings(Display* display, unsigned long window);
 // keyboard does.
 void MarkDemandsAttention(Display* display, unsigned long window);
 
+// Whether the window manager may give the window the keyboard (WM_HINTS input): a window
+// that takes none until the player asks for it.
+void SetTakesInput(Display* display, unsigned long window, bool takes);
+
 // The window with the X keyboard focus now: 0 for none, PointerRoot or the root.
 unsigned long FocusedWindow(Display* display);
 

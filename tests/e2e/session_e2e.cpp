@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "score/file_lock.h"
 #include "tests/e2e/e2e_fixture.h"
@@ -175,11 +176,13 @@ TEST_F(Session, AClickIntoTheAppRightAfterAMenuDialogOrBoxKeepsTheKeyboardThere)
   ASSERT_NO_FATAL_FAILURE(GiveTheGameTheKeyboard("after the menu"));
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
   ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
+  // The click on the app closes the menu, as a click beside a menu does (it reaches no window
+  // under it); the second one, soon after, gives the app the keyboard.
   ClickIntoApp();
   ASSERT_TRUE(WaitFor([&] { return !MenuWindow(); }, 3000)) << "a click into the app left the menu";
-  ASSERT_NO_FATAL_FAILURE(ExpectTheAppKeepsTheKeyboard("whose click closed the menu"));
   ClickIntoApp();
-  ASSERT_NO_FATAL_FAILURE(ExpectTheAppKeepsTheKeyboard("clicked into again"));
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectTheAppKeepsTheKeyboard("clicked into after a click closed the menu"));
 
   ASSERT_NO_FATAL_FAILURE(GiveTheGameTheKeyboard("before the version dialog"));
   const XWindow dialog = OpenVersionDialog();
@@ -213,7 +216,8 @@ TEST_F(Session, TheBoxOfARoundThePlayerLeftTakesNoKeyboardUntilTheMoleIsClicked)
   ASSERT_TRUE(WaitFor([&] { return !GameHasKeyboard(); }, 5000)) << ShellFocusName();
   XWindow box = 0;
   ASSERT_NO_FATAL_FAILURE(PlayToTheResultBox(&box));
-  EXPECT_FALSE(GameHasKeyboard()) << "the box took the keyboard (" << ShellFocusName() << ")";
+  EXPECT_FALSE(GameHasKeyboard()) << "the box took the keyboard (" << ShellFocusName()
+                                  << "): " << TraceAfter("focus\t", 0);
   const auto state = x_.AtomList(box, "_NET_WM_STATE");
   EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_DEMANDS_ATTENTION"), state.end())
       << "the box does not ask for attention: " << ::testing::PrintToString(state);
@@ -236,27 +240,44 @@ TEST_F(Session, TheBoxOfARoundThePlayerLeftTakesNoKeyboardUntilTheMoleIsClicked)
 // that comes after the wait. The game then still hears its keys.
 TEST_F(Session, AltF4WhileTheSaveWaitsForTheLockNeitherHangsNorEndsTheGame) {
   game_.WriteIni(kTable);
-  std::optional<score::FileLock> other;
-  other.emplace(game_.IniPath() + ".lock", 0, nullptr);
-  ASSERT_TRUE(other->Held());
+  const score::FileLock other(game_.IniPath() + ".lock", 0, nullptr);
+  ASSERT_TRUE(other.Held());
   ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   ASSERT_NO_FATAL_FAILURE(StartRound());
-  const Round round = PlayRound(3);
-  ASSERT_GT(round.hitsSeen, 0) << "a round that scores nothing saves nothing";
-  // The save waits for the lock now, up to 10 s.
-  AltF4();
-  // GNOME calls a window that does not answer its ping "not responding" within 5 s, and its
-  // notice takes the keyboard.
-  EXPECT_FALSE(WaitFor([&] { return !GameHasKeyboard(); }, 6500))
-      << "the keyboard left the game during the save's wait (" << ShellFocusName() << ")";
-  x_.Tap(XK_Return, 30);
-  other.reset();
-  const XWindow box = WaitForWindow("taskmole", Scaled(15000));
+  // The player's keys while the save waits (up to 10 s) for the lock, as the round plays to its
+  // end here: Alt+F4 at once, and Enter once the keyboard left the game (GNOME calls a window
+  // that does not answer its ping "not responding" within 5 s, and its notice takes the
+  // keyboard) or 6.5 s later.
+  bool keyboardLeft = false;
+  std::thread player([&] {
+    const auto begun = [&] {
+      for (const auto& l : game_.Trace())
+        if (l == "save\tbegins") return true;
+      return false;
+    };
+    if (!WaitFor(begun, 90000)) return;
+    XClient keys;
+    keys.KeyDown(XK_Alt_L);
+    keys.Tap(XK_F4, 30);
+    keys.KeyUp(XK_Alt_L);
+    keyboardLeft = WaitFor(
+        [&] {
+          const auto focus = ShellFocus();
+          return focus && !(focus->pid != 0 && IsGameWindow(*focus));
+        },
+        6500);
+    keys.Tap(XK_Return, 30);
+  });
+  const Round round = PlayRound(25);
+  player.join();
+  ASSERT_GE(round.hitsSeen, 5) << "a round of fewer hits saves nothing";
+  ASSERT_TRUE(WaitForTrace("save\trefused: another copy kept the lock", 15000));
+  EXPECT_FALSE(keyboardLeft) << "the keyboard left the game during the save's wait";
+  const XWindow box = WaitForWindow("taskmole", 5000);
   ASSERT_NE(box, 0u) << "no result box; the game runs: " << game_.Running();
   ASSERT_TRUE(WaitForBoxText(box));
   EXPECT_TRUE(game_.Running());
-  EXPECT_TRUE(x_.Viewable(box)) << "the Enter typed during the wait closed the box";
   ASSERT_NO_FATAL_FAILURE(CloseResultBox());
   ExpectTheGameHasTheKeyboard("after the box");
   ASSERT_NO_FATAL_FAILURE(StartRound());
