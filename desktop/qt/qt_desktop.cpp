@@ -73,8 +73,9 @@ QtDesktop::QtDesktop() {
       });
 }
 
-void QtDesktop::WaitOn(QWidget* modal) {
+void QtDesktop::WaitOn(QWidget* modal, bool away) {
   waitingOn_ = modal;
+  modalAway_ = away;
   if (modal != nullptr) takeBack_.End();
 }
 
@@ -85,8 +86,12 @@ void QtDesktop::PressedWhileWaiting(unsigned long window) {
       pressed != nullptr ? dynamic_cast<const NativeWindow*>(pressed->window()) : nullptr;
   const bool onModal = pressed != nullptr && pressed->window() == waitingOn_;
   if (!onModal && (top == nullptr || top->Style() != WindowStyle::Borderless)) return;
-  // A box shown while the player was elsewhere takes the keyboard from now on.
-  SetTakesInput(display_, waitingOn_->winId(), true);
+  // A box shown while the player was elsewhere shows again as if just opened by the player.
+  if (modalAway_) {
+    modalAway_ = false;
+    MapAgainForThePlayer(display_, waitingOn_->winId(), lastInputTime_);
+  }
+  if (Tracing()) Trace("focus", onModal ? "pressed the box" : "pressed the game");
   // Once Qt has read the press: the window manager weighs an activation by the time of the
   // player's last action, and the request carries the time of the last event Qt read.
   QTimer::singleShot(0, waitingOn_, [modal = waitingOn_] {

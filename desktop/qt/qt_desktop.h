@@ -75,7 +75,8 @@ class QtDesktop final : public Platform, public WindowHost {
   // task list or Alt-Tab, and comes back to it by clicking a window of the game.
   // The watch over the focus that the menu which opened it left ends as it shows: the focus
   // then belongs to the dialog or box, never behind it.
-  void WaitOn(QWidget* modal);
+  // `away`: shown while the player was in another program, taking no input until asked.
+  void WaitOn(QWidget* modal, bool away = false);
   void PressedWhileWaiting(unsigned long window);
   // Where the keyboard goes back to once a menu, box or dialog is gone: the game window that
   // had it, else one the game shows.
@@ -119,6 +120,7 @@ class QtDesktop final : public Platform, public WindowHost {
   std::unique_ptr<KeyboardWindow> keyboard_;  // under XWayland only
   std::unique_ptr<KeyboardWindow> owner_;     // on X11 only
   QPointer<QWidget> waitingOn_;               // the dialog or box open, if any
+  bool modalAway_ = false;
   std::unique_ptr<PressWatch> pressWatch_;
   bool noKeysNoticeArmed_ = false;
   bool noKeysSaid_ = false;

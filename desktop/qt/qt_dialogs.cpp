@@ -73,6 +73,26 @@ class ShownAgainWhenMinimised final : public QObject {
   }
 };
 
+// Asks for the player's attention once the window manager has shown the window: a request
+// made before, while the window is not managed yet, some window managers drop.
+class AttentionOnceShown final : public QObject {
+ public:
+  explicit AttentionOnceShown(QWidget* widget) : QObject(widget), widget_(widget) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Expose && !asked_) {
+      asked_ = true;
+      QApplication::alert(widget_, 0);
+    }
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+  bool asked_ = false;
+};
+
 // Transparent, unmanaged and as large as the desktop: shown only while a menu is open.
 class ClickCatcher final : public QWidget {
  public:
@@ -236,10 +256,11 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
     // user time of 0: until the player asks, it takes none.
     SetTakesInput(display_, box.winId(), false);
     MarkDemandsAttention(display_, box.winId());
+    box.windowHandle()->installEventFilter(new AttentionOnceShown(&box));
   }
   const QPointer<QWidget> before = QApplication::activeWindow();
   OwnerUp();
-  WaitOn(&box);
+  WaitOn(&box, elsewhere);
   box.exec();
   WaitOn(nullptr);
   GiveKeysBack(before);

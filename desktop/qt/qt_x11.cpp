@@ -13,6 +13,11 @@
 
 namespace desktop::qt {
 
+namespace {
+std::optional<unsigned long> CardinalOf(Display* display, unsigned long window, const char* name,
+                                        Atom type);
+}  // namespace
+
 void SetShape(Display* display, unsigned long window,
               const std::optional<std::vector<Rect>>& rects) {
   SetShapeOf(display, window, ShapeKind::Bounding, rects);
@@ -105,6 +110,18 @@ void SetTakesInput(Display* display, unsigned long window, bool takes) {
   h->input = takes ? True : False;
   XSetWMHints(display, window, h);
   if (hints != nullptr) XFree(hints);
+  XFlush(display);
+}
+
+void MapAgainForThePlayer(Display* display, unsigned long window, std::uint32_t userTime) {
+  XWithdrawWindow(display, window, DefaultScreen(display));
+  SetTakesInput(display, window, true);
+  const auto timeWindow = CardinalOf(display, window, "_NET_WM_USER_TIME_WINDOW", XA_WINDOW);
+  unsigned long time = userTime;
+  XChangeProperty(display, timeWindow.value_or(window),
+                  XInternAtom(display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&time), 1);
+  XMapWindow(display, window);
   XFlush(display);
 }
 

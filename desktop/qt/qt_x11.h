@@ -49,6 +49,11 @@ void MarkDemandsAttention(Display* display, unsigned long window);
 // that takes none until the player asks for it.
 void SetTakesInput(Display* display, unsigned long window, bool takes);
 
+// Maps a managed window anew, taking input, as if the player's action at `userTime` had opened
+// it: window managers weigh the focus of a window when it maps, and refuse a later request for
+// one that asked for none then.
+void MapAgainForThePlayer(Display* display, unsigned long window, std::uint32_t userTime);
+
 // The window with the X keyboard focus now: 0 for none, PointerRoot or the root.
 unsigned long FocusedWindow(Display* display);
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "score/file_lock.h"
 #include "tests/e2e/e2e_fixture.h"
@@ -73,6 +74,19 @@ class Session : public E2eTest {
     LeftClickOnTheMole();
     ASSERT_TRUE(WaitFor([&] { return GameHasKeyboard(); }, 5000))
         << when << ": a click on the mole gave the game no keyboard (" << ShellFocusName() << ")";
+  }
+
+  // A left click on the largest piece of the main window's outline: the mole at the prompt,
+  // the digit bar from a round on.
+  void LeftClickOnTheGame() {
+    const XWindow main = *x_.FindOne("frmMain");
+    const Rect r = x_.Geometry(main);
+    const std::vector<Rect> shape = x_.Shape(main);
+    ASSERT_FALSE(shape.empty());
+    const Rect& piece = *std::max_element(shape.begin(), shape.end(), [](auto& a, auto& b) {
+      return (a.right - a.left) * (a.bottom - a.top) < (b.right - b.left) * (b.bottom - b.top);
+    });
+    x_.Click(1, r.left + (piece.left + piece.right) / 2, r.top + (piece.top + piece.bottom) / 2);
   }
 
   void AltF4() {
@@ -207,8 +221,9 @@ TEST_F(Session, AClickIntoTheAppRightAfterAMenuDialogOrBoxKeepsTheKeyboardThere)
 
 // The player clicked into the app during a round and typed on there: the result box shows
 // without taking the keyboard and asks for attention; the Enter typed into the app stays there.
-// A click on the mole gives the box the keyboard, and Enter then closes it.
-TEST_F(Session, TheBoxOfARoundThePlayerLeftTakesNoKeyboardUntilTheMoleIsClicked) {
+// A click on the game (the digit bar, where the mole was) gives the box the keyboard, and Enter
+// then closes it.
+TEST_F(Session, TheBoxOfARoundThePlayerLeftTakesNoKeyboardUntilTheGameIsClicked) {
   ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   ASSERT_NO_FATAL_FAILURE(StartRound());
@@ -218,8 +233,10 @@ TEST_F(Session, TheBoxOfARoundThePlayerLeftTakesNoKeyboardUntilTheMoleIsClicked)
   ASSERT_NO_FATAL_FAILURE(PlayToTheResultBox(&box));
   EXPECT_FALSE(GameHasKeyboard()) << "the box took the keyboard (" << ShellFocusName()
                                   << "): " << TraceAfter("focus\t", 0);
+  // Asked by the urgency hint and the state; KWin 5.27 leaves the state out for this box.
   const auto state = x_.AtomList(box, "_NET_WM_STATE");
-  EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_DEMANDS_ATTENTION"), state.end())
+  EXPECT_TRUE(x_.Urgent(box) || std::find(state.begin(), state.end(),
+                                          "_NET_WM_STATE_DEMANDS_ATTENTION") != state.end())
       << "the box does not ask for attention: " << ::testing::PrintToString(state);
   const std::string typedBefore = *AppInput();
   x_.Tap(XK_Return, 30);
@@ -227,9 +244,10 @@ TEST_F(Session, TheBoxOfARoundThePlayerLeftTakesNoKeyboardUntilTheMoleIsClicked)
       << "the Enter typed into the app did not reach it (" << ShellFocusName() << ")";
   EXPECT_TRUE(x_.Viewable(box)) << "an Enter typed into the app closed the box";
 
-  LeftClickOnTheMole();
+  ASSERT_NO_FATAL_FAILURE(LeftClickOnTheGame());
   EXPECT_TRUE(WaitFor([&] { return GameHasKeyboard(); }, 5000))
-      << "a click on the mole did not give the box the keyboard (" << ShellFocusName() << ")";
+      << "a click on the digit bar did not give the box the keyboard (" << ShellFocusName()
+      << "): " << TraceAfter("focus\t", 0);
   ASSERT_NO_FATAL_FAILURE(CloseResultBox());
   EXPECT_EQ(*AppInput(), typedBefore + "\r") << "the app got the Enter typed for the box";
 }
