@@ -11,16 +11,11 @@ void KeyboardTakeBack::InputToGame(std::uint32_t at) {
   if (watching_ && After(at)) since_ = at;
 }
 
-void KeyboardTakeBack::PressElsewhere(std::uint32_t at) {
-  if (watching_ && After(at)) watching_ = false;
-}
-
 bool KeyboardTakeBack::TakeBack(const Left& left) {
   if (!watching_ || left.to == To::Game) return false;
   watching_ = false;  // at most once
   if (left.to == To::Unseen) return false;
   if (left.userTime && *left.userTime != 0 && After(*left.userTime)) return false;
-  if (left.lastPress && After(*left.lastPress)) return false;
   return true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // When a menu, dialog or box of the game closes, the game gives the keyboard back to itself;
 // a window manager may hand it on to another window once it sees the one that had it go,
-// after the game did. The game then takes it back once, but never against the player: a
-// press of the player's elsewhere in between, or a window the player used since, wins. It goes
-// by the display server's times (milliseconds, wrapping), never by a clock of its own.
+// after the game did. The game then takes it back once, but never against the player: a window
+// the player used since, or one the server cannot see the player use (a Wayland program's),
+// wins. It goes by the display server's times (milliseconds, wrapping), never by a clock of its
+// own.
 #include <cstdint>
 #include <optional>
 
@@ -23,8 +24,7 @@ class KeyboardTakeBack {
   };
   struct Left {
     To to = To::NoWindow;
-    std::optional<std::uint32_t> userTime;   // the window's last user action, as it tells
-    std::optional<std::uint32_t> lastPress;  // the server's last key or button press anywhere
+    std::optional<std::uint32_t> userTime;  // the window's last user action, as it tells
   };
 
   // From the close on; `since` is the time of the last input the game had (what closed it).
@@ -33,8 +33,6 @@ class KeyboardTakeBack {
   bool Watching() const { return watching_; }
   // Input that reached the game itself moves `since` on: it is the player's, and with the game.
   void InputToGame(std::uint32_t at);
-  // A press the player made in a window not the game's ends the watch at once.
-  void PressElsewhere(std::uint32_t at);
   // Whether to take the keyboard back now that it left; the watch ends with the answer unless
   // the keyboard stayed with the game.
   bool TakeBack(const Left& left);
