@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -267,7 +268,7 @@ TEST_F(Session, AltF4WhileTheSaveWaitsForTheLockNeitherHangsNorEndsTheGame) {
   // end here: Alt+F4 at once, and Enter once the keyboard left the game (GNOME calls a window
   // that does not answer its ping "not responding" within 5 s, and its notice takes the
   // keyboard) or 6.5 s later.
-  bool keyboardLeft = false;
+  std::atomic<bool> keyboardLeft = false, typed = false;
   std::thread player([&] {
     const auto begun = [&] {
       for (const auto& l : game_.Trace())
@@ -286,10 +287,12 @@ TEST_F(Session, AltF4WhileTheSaveWaitsForTheLockNeitherHangsNorEndsTheGame) {
         },
         6500);
     keys.Tap(XK_Return, 30);
+    typed = true;
   });
   const Round round = PlayRound(25);
   player.join();
   ASSERT_GE(round.hitsSeen, 5) << "a round of fewer hits saves nothing";
+  ASSERT_TRUE(typed) << "no save's wait began (\"save\tbegins\" in the trace)";
   ASSERT_TRUE(WaitForTrace("save\trefused: another copy kept the lock", 15000));
   EXPECT_FALSE(keyboardLeft) << "the keyboard left the game during the save's wait";
   const XWindow box = WaitForWindow("taskmole", 5000);
