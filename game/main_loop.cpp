@@ -5,6 +5,7 @@
 
 #include "desktop/pass_trace.h"
 #include "desktop/trace.h"
+#include "desktop/window_rules.h"
 #include "forms/forms.h"
 #include "game/keys.h"
 #include "runtime/modal_keys.h"
@@ -191,7 +192,17 @@ void Result() {
   std::string message;
   if (HitCount >= kLeastHitsScored) {
     const std::string points = runtime::DecimalText(HitCount * kPointsAHit);
-    const score::Registration entered = score::RegisterResult(points, "", score::RANK_HIGHER_FIRST);
+    const score::Registration entered = [&] {
+      // The save may wait for another copy's lock, and the game listens to nothing meanwhile:
+      // what the player pressed or clicked then reaches no one, neither the prompt after the
+      // box nor a window of the game.
+      runtime::ModalKeyScope keys;
+      const desktop::ModalScope deaf(desktop::ModalScope::kNoWindow);
+      desktop::Trace("save", "begins");
+      const score::Registration r = score::RegisterResult(points, "", score::RANK_HIGHER_FIRST);
+      runtime::DoEvents();
+      return r;
+    }();
     const std::string scoreLine = texts::Fill(texts::Texts().score, {points});
     if (*entered.why != '\0') desktop::Trace("save", std::string("refused: ") + entered.why);
     if (entered.rank != 0) {

@@ -32,6 +32,16 @@ namespace {
 constexpr int kKeyWaitMs = 500;
 // How long the compositor has to give the game the keyboard before the player is told.
 constexpr int kNoKeysNoticeMs = 5000;
+// How long after a click on the game the keyboard has to come before a rule is taken to keep it.
+constexpr int kClickAnswerMs = 2000;
+
+constexpr const char* kNoKeysNotice =
+    "taskmole: the desktop has not given the game the keyboard, so it hears no keys; click the "
+    "mole to give it, or play in an X11 session\n";
+// Where a click cannot give it either: a window rule of the player's keeps the focus from it.
+constexpr const char* kRuleNotice =
+    "taskmole: the desktop has not given the game the keyboard, so it hears no keys; a window "
+    "rule keeps it from the game even on a click: lift the rule, or play in an X11 session\n";
 
 }  // namespace
 
@@ -56,12 +66,17 @@ QtDesktop::QtDesktop() {
     owner_ = std::make_unique<KeyboardWindow>(display_, KeyboardWindow::Role::OwnerOnly);
   }
   pressWatch_ = std::make_unique<PressWatch>(
-      display_, [this](unsigned long window) { PressedWhileWaiting(window); });
+      display_, [this](unsigned long window) { PressedWhileWaiting(window); },
+      [this](std::uint32_t time) {
+        lastInputTime_ = time;
+        takeBack_.InputToGame(time);
+      });
 }
 
-void QtDesktop::WaitOn(QWidget* modal) {
+void QtDesktop::WaitOn(QWidget* modal, bool away) {
   waitingOn_ = modal;
-  if (modal != nullptr) QObject::disconnect(focusWatch_);
+  modalAway_ = away;
+  if (modal != nullptr) takeBack_.End();
 }
 
 void QtDesktop::PressedWhileWaiting(unsigned long window) {
@@ -69,7 +84,14 @@ void QtDesktop::PressedWhileWaiting(unsigned long window) {
   const QWidget* pressed = QWidget::find(window);
   const auto* top =
       pressed != nullptr ? dynamic_cast<const NativeWindow*>(pressed->window()) : nullptr;
-  if (top == nullptr || top->Style() != WindowStyle::Borderless) return;
+  const bool onModal = pressed != nullptr && pressed->window() == waitingOn_;
+  if (!onModal && (top == nullptr || top->Style() != WindowStyle::Borderless)) return;
+  // A box shown while the player was elsewhere shows again as if just opened by the player.
+  if (modalAway_) {
+    modalAway_ = false;
+    MapAgainForThePlayer(display_, waitingOn_->winId(), lastInputTime_);
+  }
+  if (Tracing()) Trace("focus", onModal ? "pressed the box" : "pressed the game");
   // Once Qt has read the press: the window manager weighs an activation by the time of the
   // player's last action, and the request carries the time of the last event Qt read.
   QTimer::singleShot(0, waitingOn_, [modal = waitingOn_] {
@@ -92,14 +114,29 @@ void QtDesktop::OwnerUp() {
 
 void QtDesktop::WantKeys() {
   if (keyboard_ == nullptr || QGuiApplication::focusWindow() != nullptr) return;
+  if (Tracing()) Trace("focus", "asked");
   keyboard_->Take();
   if (noKeysNoticeArmed_) return;
   noKeysNoticeArmed_ = true;
   QTimer::singleShot(kNoKeysNoticeMs, keyboard_.get(), [this] {
     if (keyboard_->EverFocused()) return;
-    std::fprintf(stderr,
-                 "taskmole: the desktop has not given the game the keyboard, so it hears no "
-                 "keys; click the mole to give it, or play in an X11 session\n");
+    noKeysSaid_ = true;
+    ruleSaid_ = clickInVain_;
+    std::fputs(clickInVain_ ? kRuleNotice : kNoKeysNotice, stderr);
+  });
+}
+
+void QtDesktop::CheckClickGaveKeys() {
+  if (keyboard_ == nullptr || keyboard_->EverFocused() || ruleSaid_ || clickCheckArmed_) return;
+  clickCheckArmed_ = true;
+  QTimer::singleShot(kClickAnswerMs, keyboard_.get(), [this] {
+    clickCheckArmed_ = false;
+    if (keyboard_->EverFocused()) return;
+    clickInVain_ = true;
+    // Said now only if the first notice told the player to click: it would be untrue by now.
+    if (!noKeysSaid_ || ruleSaid_) return;
+    ruleSaid_ = true;
+    std::fputs(kRuleNotice, stderr);
   });
 }
 
@@ -114,6 +151,22 @@ bool QtDesktop::OnXWayland() const {
 
 void QtDesktop::Clicked() {
   WantKeys();
+  CheckClickGaveKeys();
+}
+
+bool QtDesktop::IsGameWindow(unsigned long window) const {
+  for (const QWindow* w : QGuiApplication::allWindows()) {
+    if (w->handle() != nullptr && w->winId() == window) return true;
+  }
+  return false;
+}
+
+bool QtDesktop::KeyboardElsewhere() {
+  if (QGuiApplication::focusWindow() != nullptr) return false;
+  // Under XWayland another program's window has it once the game had it and lost it.
+  if (keyboard_ != nullptr) return keyboard_->EverFocused();
+  const unsigned long focus = FocusedWindow(display_);
+  return focus != 0 && !IsGameWindow(focus);
 }
 
 void QtDesktop::ScreenChanged() {
@@ -220,9 +273,9 @@ void QtDesktop::Show(WindowId w) {
   win->raise();
   if (keyboard_ != nullptr && win->Style() == WindowStyle::Borderless) {
     // Under XWayland the managed window takes the keyboard for the unmanaged ones; when a form
-    // appears, not each time one is shown again (a mole a pass), so that a player who clicked
-    // into another program keeps the keyboard there.
-    if (!wasVisible) WantKeys();
+    // appears, not each time one is shown again (a mole a pass), and never from another
+    // program the player gave it to (the forms of a round's end appear then).
+    if (!wasVisible && !KeyboardElsewhere()) WantKeys();
     return;
   }
   win->TakeKeyboard();  // the focus comes along, so keys go nowhere else

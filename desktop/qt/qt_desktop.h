@@ -4,11 +4,13 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "desktop/keyboard_take_back.h"
 #include "desktop/platform.h"
 #include "desktop/qt/qt_desktop_switch.h"
 #include "desktop/qt/qt_key_event_stop.h"
@@ -76,15 +78,26 @@ class QtDesktop final : public Platform, public WindowHost {
   // task list or Alt-Tab, and comes back to it by clicking a window of the game.
   // The watch over the focus that the menu which opened it left ends as it shows: the focus
   // then belongs to the dialog or box, never behind it.
-  void WaitOn(QWidget* modal);
+  // `away`: shown while the player was in another program, taking no input until asked.
+  void WaitOn(QWidget* modal, bool away = false);
   void PressedWhileWaiting(unsigned long window);
   // Where the keyboard goes back to once a menu, box or dialog is gone: the game window that
   // had it, else one the game shows.
   void GiveKeysBack(const QPointer<QWidget>& before);
-  // Takes the focus back once more if it leaves the program soon after a menu, box or dialog:
-  // a window manager hands it on once it has seen the window that had it go, which may be
-  // after the game gave it back. Never later: from then on the focus is the player's.
-  void TakeBackIfLostSoon(std::function<void()> take);
+  // Takes the focus back once more if it leaves the program after a menu, box or dialog with
+  // nothing of the player's in between: a window manager hands it on once it has seen the
+  // window that had it go, which may be after the game gave it back. The player's click or key
+  // elsewhere ends the watch (keyboard_take_back.h).
+  void TakeBackIfHandedOn(std::function<void()> take);
+  void KeyboardLeft();
+  // Where the keyboard went when it left the game, as the server tells.
+  KeyboardTakeBack::Left WhereKeysWent();
+  // Whether a window of another program has the keyboard that the game had: the player moved it.
+  bool KeyboardElsewhere();
+  bool IsGameWindow(unsigned long window) const;
+  // After a click on the game under XWayland: the keyboard should come now. Where it does not,
+  // a rule of the desktop's keeps it from the game, and the player is told what can give it.
+  void CheckClickGaveKeys();
   // Under XWayland: asks the compositor for the keyboard, by the program's managed window.
   void WantKeys();
   // The window that dialogs and boxes belong to: under XWayland the managed window, so that
@@ -105,12 +118,20 @@ class QtDesktop final : public Platform, public WindowHost {
   std::unique_ptr<KeyEventStop> keyEventStop_;
   std::unique_ptr<QSocketNotifier> keyNotifier_;
   QMetaObject::Connection focusWatch_;
-  std::unique_ptr<KeyboardWindow> keyboard_;           // under XWayland only
-  std::unique_ptr<KeyboardWindow> owner_;              // on X11 only
+  KeyboardTakeBack takeBack_;
+  std::function<void()> take_;
+  std::uint32_t lastInputTime_ = 0;           // the server time of the last key or button event had
+  std::unique_ptr<KeyboardWindow> keyboard_;  // under XWayland only
+  std::unique_ptr<KeyboardWindow> owner_;     // on X11 only
   std::unique_ptr<DesktopSwitchWatch> desktopSwitch_;  // under XWayland only
   QPointer<QWidget> waitingOn_;                        // the dialog or box open, if any
+  bool modalAway_ = false;
   std::unique_ptr<PressWatch> pressWatch_;
   bool noKeysNoticeArmed_ = false;
+  bool noKeysSaid_ = false;
+  bool clickInVain_ = false;  // a click on the game did not bring the keyboard
+  bool ruleSaid_ = false;
+  bool clickCheckArmed_ = false;
   std::map<WindowId, QPointer<QWidget>> windows_;  // buttons included
   std::vector<QPointer<QWidget>> retired_;
   WindowId nextId_ = 1;

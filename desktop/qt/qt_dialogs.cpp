@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -20,13 +19,11 @@
 #include "desktop/qt/qt_windows.h"
 #include "desktop/qt/qt_wm_rules.h"
 #include "desktop/qt/qt_x11.h"
+#include "desktop/trace.h"
 
 namespace desktop::qt {
 
 namespace {
-
-// How long after a menu, box or dialog the game takes the focus back if it goes.
-constexpr std::chrono::milliseconds kTakeBackWindow{2000};
 
 QString Q(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -77,6 +74,26 @@ class ShownAgainWhenMinimised final : public QObject {
   }
 };
 
+// Asks for the player's attention once the window manager has shown the window: a request
+// made before, while the window is not managed yet, some window managers drop.
+class AttentionOnceShown final : public QObject {
+ public:
+  explicit AttentionOnceShown(QWidget* widget) : QObject(widget), widget_(widget) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Expose && !asked_) {
+      asked_ = true;
+      QApplication::alert(widget_, 0);
+    }
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+  bool asked_ = false;
+};
+
 // Transparent, unmanaged and as large as the desktop: shown only while a menu is open.
 class ClickCatcher final : public QWidget {
  public:
@@ -115,7 +132,7 @@ void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
     // Under XWayland the compositor gives the keyboard back to the dialog's owner itself; an X
     // focus request from an unmanaged window it would undo at once.
     WantKeys();
-    TakeBackIfLostSoon([this] { WantKeys(); });
+    TakeBackIfHandedOn([this] { WantKeys(); });
     return;
   }
   // No window manager gives the keyboard back to an unmanaged window: bare, it stays on the
@@ -129,27 +146,48 @@ void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
   }
   if (to == nullptr) return;
   TakeFocus(display_, to->winId());
-  TakeBackIfLostSoon([this, back = QPointer<QWidget>(to)] {
+  TakeBackIfHandedOn([this, back = QPointer<QWidget>(to)] {
     if (back != nullptr && back->isVisible()) TakeFocus(display_, back->winId());
   });
 }
 
-void QtDesktop::TakeBackIfLostSoon(std::function<void()> take) {
-  // One watch at a time: menus opened and closed in quick turns would each leave one. It ends
-  // by its own clock, not by a timer's deleteLater, which waits for an event loop that the
-  // game never enters.
-  QObject::disconnect(focusWatch_);
-  const auto until = std::chrono::steady_clock::now() + kTakeBackWindow;
+void QtDesktop::TakeBackIfHandedOn(std::function<void()> take) {
+  // One watch at a time: menus opened and closed in quick turns would each leave one.
+  takeBack_.Begin(lastInputTime_);
+  take_ = std::move(take);
+  if (focusWatch_) return;
   focusWatch_ = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
-                                 [this, until, take = std::move(take)](QWindow* now) {
-                                   if (std::chrono::steady_clock::now() > until) {
-                                     QObject::disconnect(focusWatch_);
-                                     return;
-                                   }
-                                   if (now != nullptr) return;
-                                   QObject::disconnect(focusWatch_);  // at most once
-                                   take();
+                                 [this](QWindow* now) {
+                                   if (now != nullptr || !takeBack_.Watching()) return;
+                                   // Once Qt has handled the focus change: what the server
+                                   // says of the window that has it is read by round trips.
+                                   QTimer::singleShot(0, qGuiApp, [this] { KeyboardLeft(); });
                                  });
+}
+
+void QtDesktop::KeyboardLeft() {
+  if (!takeBack_.Watching() || QGuiApplication::focusWindow() != nullptr) return;
+  if (takeBack_.TakeBack(WhereKeysWent()) && take_) take_();
+}
+
+KeyboardTakeBack::Left QtDesktop::WhereKeysWent() {
+  KeyboardTakeBack::Left left;
+  if (keyboard_ != nullptr) {
+    // Under XWayland the compositor gives the keyboard back to the game itself when a dialog
+    // or box goes (their owner) and keeps it through a menu: whatever takes it later is the
+    // player's choice, often a Wayland window the server knows nothing of.
+    left.to = KeyboardTakeBack::To::Unseen;
+    return left;
+  }
+  const unsigned long focus = FocusedWindow(display_);
+  if (focus == 0) return left;
+  if (IsGameWindow(focus)) {
+    left.to = KeyboardTakeBack::To::Game;
+    return left;
+  }
+  left.to = KeyboardTakeBack::To::OtherWindow;
+  left.userTime = UserTime(display_, focus);
+  return left;
 }
 
 int QtDesktop::PopupMenu(WindowId owner, MenuItem& root,
@@ -161,12 +199,15 @@ int QtDesktop::PopupMenu(WindowId owner, MenuItem& root,
   menu.setFont(ControlFont());
   Build(menu, root, aboutToOpen);
   QMetaObject::Connection lost;
+  bool leftForAnother = false;
   if (keyboard_ != nullptr) {
     // Under XWayland a click on another program's Wayland window never reaches the menu's
     // grab; the keyboard leaving the program is what tells of it.
     lost = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &menu,
-                            [&menu](QWindow* now) {
-                              if (now == nullptr) menu.close();
+                            [&menu, &leftForAnother](QWindow* now) {
+                              if (now != nullptr) return;
+                              leftForAnother = true;
+                              menu.close();
                             });
   }
   // Nor does a click on a compositor's bare background, which goes to no program: under
@@ -177,7 +218,13 @@ int QtDesktop::PopupMenu(WindowId owner, MenuItem& root,
   const QAction* chosen = menu.exec(QCursor::pos());
   catcher.reset();
   QObject::disconnect(lost);
-  GiveKeysBack(before);
+  if (leftForAnother) {
+    // The player clicked into another program, which closed the menu: the keyboard stays there.
+    keys_.BeginPoll();
+    takeBack_.End();
+  } else {
+    GiveKeysBack(before);
+  }
   return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
@@ -187,6 +234,12 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   QMessageBox box(QMessageBox::NoIcon, Q(title), body, QMessageBox::Ok, DialogOwner());
   box.setFont(ControlFont());
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
+  // The player moved the keyboard to another program: the box asks for attention, as the
+  // desktop's own notices do, and takes the keyboard only when clicked, or the mole is. Said
+  // before the native window exists, which takes it on then.
+  const bool elsewhere = KeyboardElsewhere();
+  if (Tracing()) Trace("focus", elsewhere ? "box elsewhere" : "box with the game");
+  if (elsewhere) box.setAttribute(Qt::WA_ShowWithoutActivating);
   box.winId();
   const bool plain = RulesFor(WindowManagerName(display_)).dialogsAsPlain;
   if (plain) MarkType(display_, box.winId(), WindowType::Normal);
@@ -202,9 +255,16 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   }
   MarkFixedDialog(display_, box.winId());
   KeepReachable(box);
+  if (elsewhere) {
+    // Compositors give the keyboard to a new modal dialog of an unfocused window for all its
+    // user time of 0: until the player asks, it takes none.
+    SetTakesInput(display_, box.winId(), false);
+    MarkDemandsAttention(display_, box.winId());
+    box.windowHandle()->installEventFilter(new AttentionOnceShown(&box));
+  }
   const QPointer<QWidget> before = QApplication::activeWindow();
   OwnerUp();
-  WaitOn(&box);
+  WaitOn(&box, elsewhere);
   // Qt marks the box modal as it maps it; once it is mapped, the mark goes.
   if (plain) QTimer::singleShot(0, &box, [this, &box] { DropModalState(display_, box.winId()); });
   box.exec();

@@ -1,5 +1,6 @@
 #include "desktop/qt/qt_keyboard_window.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
@@ -41,6 +42,9 @@ KeyboardWindow::KeyboardWindow(Display* display, Role role)
   MarkOutOfTaskList(display_, winId());
   // Where the player switches to, the game plays: the keyboard is not left on another desktop.
   MarkOnEveryDesktop(display_, winId());
+  // The game may not answer for a while (a save waiting for another copy's lock); a window
+  // manager that pinged the window then would offer to kill a game that is not hung.
+  TakeNoPings(display_, winId());
   // Presses go to whatever lies beneath.
   SetShapeOf(display_, winId(), ShapeKind::Input, std::vector<Rect>{});
   // Where no compositor draws it transparent, nothing of it is drawn at all.
@@ -83,6 +87,10 @@ void KeyboardWindow::Take() {
   if (!everFocused_) ReadActiveSoon();
   activateWindow();
   Flush(display_);
+}
+
+void KeyboardWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
 }
 
 void KeyboardWindow::paintEvent(QPaintEvent*) {

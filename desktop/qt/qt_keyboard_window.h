@@ -35,6 +35,8 @@ class KeyboardWindow final : public QWidget, public QAbstractNativeEventFilter {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Refused: closed (Alt+F4, a close request), it would leave the game deaf.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void ReadActiveSoon();

@@ -6,8 +6,9 @@
 
 namespace desktop::qt {
 
-PressWatch::PressWatch(Display* display, std::function<void(unsigned long window)> pressed)
-    : xinputOpcode_(XInputOpcode(display)), pressed_(std::move(pressed)) {
+PressWatch::PressWatch(Display* display, std::function<void(unsigned long window)> pressed,
+                       std::function<void(std::uint32_t time)> input)
+    : xinputOpcode_(XInputOpcode(display)), pressed_(std::move(pressed)), input_(std::move(input)) {
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -17,6 +18,7 @@ PressWatch::~PressWatch() {
 
 bool PressWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
   if (eventType != "xcb_generic_event_t") return false;
+  if (const auto time = InputTime(message, xinputOpcode_)) input_(*time);
   if (const unsigned long window = PressedWindow(message, xinputOpcode_)) pressed_(window);
   return false;  // Qt handles the press as ever
 }

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XI2.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
@@ -9,8 +10,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace desktop::qt {
+
+namespace {
+std::optional<unsigned long> CardinalOf(Display* display, unsigned long window, const char* name,
+                                        Atom type);
+}  // namespace
 
 void SetShape(Display* display, unsigned long window,
               const std::optional<std::vector<Rect>>& rects) {
@@ -134,6 +141,91 @@ void MarkFixedDialog(Display* display, unsigned long window) {
   XFlush(display);
 }
 
+void TakeNoPings(Display* display, unsigned long window) {
+  Atom* protocols = nullptr;
+  int count = 0;
+  if (XGetWMProtocols(display, window, &protocols, &count) == 0) return;
+  const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+  std::vector<Atom> kept;
+  for (int i = 0; i < count; ++i) {
+    if (protocols[i] != ping) kept.push_back(protocols[i]);
+  }
+  XFree(protocols);
+  XSetWMProtocols(display, window, kept.data(), static_cast<int>(kept.size()));
+  XFlush(display);
+}
+
+void MarkDemandsAttention(Display* display, unsigned long window) {
+  Atom attention = XInternAtom(display, "_NET_WM_STATE_DEMANDS_ATTENTION", False);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                  PropModeAppend, reinterpret_cast<unsigned char*>(&attention), 1);
+  XWMHints* hints = XGetWMHints(display, window);
+  XWMHints fresh{};
+  XWMHints* h = hints != nullptr ? hints : &fresh;
+  h->flags |= XUrgencyHint;
+  XSetWMHints(display, window, h);
+  if (hints != nullptr) XFree(hints);
+  XFlush(display);
+}
+
+void SetTakesInput(Display* display, unsigned long window, bool takes) {
+  XWMHints* hints = XGetWMHints(display, window);
+  XWMHints fresh{};
+  XWMHints* h = hints != nullptr ? hints : &fresh;
+  h->flags |= InputHint;
+  h->input = takes ? True : False;
+  XSetWMHints(display, window, h);
+  if (hints != nullptr) XFree(hints);
+  XFlush(display);
+}
+
+void MapAgainForThePlayer(Display* display, unsigned long window, std::uint32_t userTime) {
+  XWithdrawWindow(display, window, DefaultScreen(display));
+  SetTakesInput(display, window, true);
+  const auto timeWindow = CardinalOf(display, window, "_NET_WM_USER_TIME_WINDOW", XA_WINDOW);
+  unsigned long time = userTime;
+  XChangeProperty(display, timeWindow.value_or(window),
+                  XInternAtom(display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&time), 1);
+  XMapWindow(display, window);
+  XFlush(display);
+}
+
+unsigned long FocusedWindow(Display* display) {
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  return focus == PointerRoot || focus == DefaultRootWindow(display) ? 0 : focus;
+}
+
+namespace {
+
+std::optional<unsigned long> CardinalOf(Display* display, unsigned long window, const char* name,
+                                        Atom type) {
+  Atom got = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::optional<unsigned long> value;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, type,
+                         &got, &format, &count, &after, &data) == Success &&
+      got == type && format == 32 && count == 1) {
+    value = *reinterpret_cast<const unsigned long*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> UserTime(Display* display, unsigned long window) {
+  const auto timeWindow = CardinalOf(display, window, "_NET_WM_USER_TIME_WINDOW", XA_WINDOW);
+  const auto time =
+      CardinalOf(display, timeWindow.value_or(window), "_NET_WM_USER_TIME", XA_CARDINAL);
+  if (!time) return std::nullopt;
+  return static_cast<std::uint32_t>(*time);
+}
+
 void TakeFocus(Display* display, unsigned long window) {
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XFlush(display);
@@ -180,6 +272,35 @@ unsigned long PressedWindow(const void* xcbEvent, int xinputOpcode) {
   const auto* head = static_cast<const DeviceEventHead*>(xcbEvent);
   if (head->extension != xinputOpcode || head->evtype != XI_ButtonPress) return 0;
   return head->event;
+}
+
+std::optional<std::uint32_t> InputTime(const void* xcbEvent, int xinputOpcode) {
+  constexpr std::uint8_t kSent = 0x80;
+  const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
+  const std::uint8_t type = event->response_type & ~kSent;
+  // Core key and button events share their head: the time follows the detail.
+  if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE || type == XCB_BUTTON_PRESS ||
+      type == XCB_BUTTON_RELEASE)
+    return static_cast<const xcb_key_press_event_t*>(xcbEvent)->time;
+  if (type != XCB_GE_GENERIC || xinputOpcode == 0) return std::nullopt;
+  struct DeviceEventHead {
+    std::uint8_t type, extension;
+    std::uint16_t sequence;
+    std::uint32_t length;
+    std::uint16_t evtype, deviceid;
+    std::uint32_t time;
+  };
+  const auto* head = static_cast<const DeviceEventHead*>(xcbEvent);
+  if (head->extension != xinputOpcode) return std::nullopt;
+  switch (head->evtype) {
+    case XI_KeyPress:
+    case XI_KeyRelease:
+    case XI_ButtonPress:
+    case XI_ButtonRelease:
+      return head->time;
+    default:
+      return std::nullopt;
+  }
 }
 
 bool ActiveWindowChanged(Display* display, const void* xcbEvent) {

@@ -1,5 +1,6 @@
 #pragma once
 // What Qt does not say about an X window: its exact shape, and staying out of task lists.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,32 @@ std::string WindowManagerName(Display* display);
 // Minimised anyway, the game shows it again.
 void MarkFixedDialog(Display* display, unsigned long window);
 
+// Leaves _NET_WM_PING out of the window's WM_PROTOCOLS, which Qt puts there: the window manager
+// then never pings it, and never calls the program hung for a ping it could not answer while it
+// waits on something else.
+void TakeNoPings(Display* display, unsigned long window);
+
+// Asks the window manager, before the window is first mapped, for the player's attention to it
+// (_NET_WM_STATE_DEMANDS_ATTENTION and the urgency hint), as a window that was not given the
+// keyboard does.
+void MarkDemandsAttention(Display* display, unsigned long window);
+
+// Whether the window manager may give the window the keyboard (WM_HINTS input): a window
+// that takes none until the player asks for it.
+void SetTakesInput(Display* display, unsigned long window, bool takes);
+
+// Maps a managed window anew, taking input, as if the player's action at `userTime` had opened
+// it: window managers weigh the focus of a window when it maps, and refuse a later request for
+// one that asked for none then.
+void MapAgainForThePlayer(Display* display, unsigned long window, std::uint32_t userTime);
+
+// The window with the X keyboard focus now: 0 for none, PointerRoot or the root.
+unsigned long FocusedWindow(Display* display);
+
+// The window's last user action as its program tells it (_NET_WM_USER_TIME, on the window
+// that _NET_WM_USER_TIME_WINDOW names where it names one), in the server's time.
+std::optional<std::uint32_t> UserTime(Display* display, unsigned long window);
+
 // Gives the keyboard focus to an unmanaged window now, whatever focus change the server has seen
 // last: Qt asks with the time of the last event it read, which loses to a window manager that
 // moved the focus since.
@@ -70,6 +97,10 @@ int XInputOpcode(Display* display);
 // The window a button press went to, core or XInput2 (which Qt 6 asks for); 0 for any other
 // event.
 unsigned long PressedWindow(const void* xcbEvent, int xinputOpcode);
+
+// The server time of a key or button press or release, core or XInput2; nullopt for any
+// other event.
+std::optional<std::uint32_t> InputTime(const void* xcbEvent, int xinputOpcode);
 
 // Whether an event is the window manager's news of a new active window (_NET_ACTIVE_WINDOW on
 // the root changed), and the window it names now: 0 for none, or where it names none.

@@ -65,7 +65,7 @@ void E2eTest::SetUp() {
 void E2eTest::TearDown() {
   // A game that had the keyboard and said it had none would send the player looking for a fault.
   if (!keysMayNeverCome_) {
-    EXPECT_EQ(game_.Errors().find(kNoKeysNotice), std::string::npos)
+    EXPECT_EQ(game_.Errors().find(kNoKeysHead), std::string::npos)
         << "the game said it hears no keys";
   }
   if (HasFailure())

@@ -30,10 +30,16 @@ constexpr int kPlateLeft = 496, kPlateWidth = 32, kPlateHeight = 19, kPlateAbove
 constexpr int kFirstMoleX = 353, kMoleSpacing = 35;
 constexpr const char* kVersionTitle = "バージョン情報";
 constexpr const char* kPrompt = "ENTERキーでスタート,ESCキーで終了です！";
-// What the Linux build says on a Wayland desktop that never gives it the keyboard.
+// What the Linux build says on a Wayland desktop that never gives it the keyboard: each of its
+// notices begins so. Where a click on the mole gives it no keyboard either (a window rule), the
+// second says so.
+constexpr const char* kNoKeysHead = "taskmole: the desktop has not given the game the keyboard";
 constexpr const char* kNoKeysNotice =
     "taskmole: the desktop has not given the game the keyboard, so it hears no keys; click the "
     "mole to give it, or play in an X11 session\n";
+constexpr const char* kRuleNotice =
+    "taskmole: the desktop has not given the game the keyboard, so it hears no keys; a window "
+    "rule keeps it from the game even on a click: lift the rule, or play in an X11 session\n";
 
 Region ShapeOf(int id);  // a shape from the program's own tables
 Region AsRegion(const std::vector<Rect>& rects);

@@ -16,8 +16,9 @@
 # TOOLS is the folder of the built test tools taskmole_fake_input, taskmole_kwin_grab and
 # taskmole_x_display.
 # With --never-focus a KWin rule keeps the keyboard from every window of the game, as a player's
-# window rule can, and the command gets E2E_NEVER_FOCUS.
-#   on_kde.sh --tools TOOLS [--shots DIR] [--never-focus] -- command...
+# window rule can, and the command gets E2E_NEVER_FOCUS; --extreme-guard does it by a rule of
+# focus stealing prevention at Extreme, which refuses every activation the game asks for.
+#   on_kde.sh --tools TOOLS [--shots DIR] [--never-focus | --extreme-guard] -- command...
 set -euo pipefail
 # shellcheck source=tests/e2e/session_user.sh
 . "$(dirname "$0")/session_user.sh"
@@ -29,7 +30,8 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --shots) export E2E_SHOTS="$2"; shift 2 ;;
     --tools) tools="$2"; shift 2 ;;
-    --never-focus) never_focus=1; shift ;;
+    --never-focus) never_focus=acceptfocus; shift ;;
+    --extreme-guard) never_focus=fsplevel; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -91,7 +93,12 @@ printf '{ "KPlugin": { "Id": "taskmole-flat", "Name": "taskmole tests" }, "X-Pla
 printf '[Theme]\nname=taskmole-flat\n' >"$work/home/.config/plasmarc"
 if [ -n "$never_focus" ]; then
   # Matched by a part of the class, which Qt capitalises ("Taskmole") and KWin may lower.
-  cat >"$work/home/.config/kwinrulesrc" <<'RULES'
+  if [ "$never_focus" = acceptfocus ]; then
+    rule='acceptfocus=false'
+  else
+    rule='fsplevel=4'  # Extreme
+  fi
+  cat >"$work/home/.config/kwinrulesrc" <<RULES
 [General]
 count=1
 rules=1
@@ -100,8 +107,8 @@ rules=1
 Description=taskmole never focused
 wmclass=askmole
 wmclassmatch=2
-acceptfocus=false
-acceptfocusrule=2
+$rule
+${never_focus}rule=2
 RULES
   export E2E_NEVER_FOCUS=1
 fi

@@ -3,9 +3,15 @@
 // (or from no window, as when started from a launcher), keeps it through its menu, dialog and box,
 // stays out of the shell's Alt-Tab list, and leaves the keyboard where the player clicks. Keys and
 // clicks go through the compositor as a player's do; the shell itself says where the keyboard is.
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "score/file_lock.h"
 #include "tests/e2e/e2e_fixture.h"
 
 // Xlib's macros last, after the headers they would break.
@@ -16,6 +22,7 @@ namespace e2e {
 namespace {
 
 constexpr int kDialogWidth = 263, kDialogHeight = 75;
+constexpr const char* kTable = "[Data]\nHISCORE1=80,,2026/01/02 03:04:05\n";
 
 // The keycode of a keysym in the server's keyboard mapping.
 int KeycodeOf(KeySym sym) {
@@ -77,6 +84,54 @@ class Session : public E2eTest {
     const Rect body = AsRegion(x_.Shape(mole)).Bounds();
     // The middle of its body, below the eyes: inside the outline.
     x_.Click(1, r.left + (body.left + body.right) / 2, r.top + (body.top + body.bottom) * 2 / 3);
+  }
+
+  // The app clicked into has the keyboard and keeps it: the Enter typed next goes to the app,
+  // not to the game, which stays at the prompt.
+  void ExpectTheAppKeepsTheKeyboard(const char* when) {
+    ASSERT_TRUE(
+        WaitFor([] { return ShellFocus() && ShellFocus()->title == "taskmole-foot"; }, 5000))
+        << when << ": the click did not give the app the keyboard (" << ShellFocusName() << ")";
+    const std::string typedBefore = *AppInput();
+    x_.Tap(XK_Return, 30);
+    EXPECT_TRUE(WaitFor([&] { return *AppInput() == typedBefore + "\r"; }, 5000))
+        << when << ": the Enter typed into the app did not reach it (" << ShellFocusName() << ")";
+    EXPECT_FALSE(GameHasKeyboard()) << when << ": the game took the keyboard back";
+    EXPECT_TRUE(AtPrompt()) << when << ": the Enter typed into the app started a round";
+  }
+
+  void GiveTheGameTheKeyboard(const char* when) {
+    LeftClickOnTheMole();
+    ASSERT_TRUE(WaitFor([&] { return GameHasKeyboard(); }, 5000))
+        << when << ": a click on the mole gave the game no keyboard (" << ShellFocusName() << ")";
+  }
+
+  // A left click on the largest piece of the main window's outline: the mole at the prompt,
+  // the digit bar from a round on.
+  void LeftClickOnTheGame() {
+    const XWindow main = *x_.FindOne("frmMain");
+    const Rect r = x_.Geometry(main);
+    const std::vector<Rect> shape = x_.Shape(main);
+    ASSERT_FALSE(shape.empty());
+    const Rect& piece = *std::max_element(shape.begin(), shape.end(), [](auto& a, auto& b) {
+      return (a.right - a.left) * (a.bottom - a.top) < (b.right - b.left) * (b.bottom - b.top);
+    });
+    x_.Click(1, r.left + (piece.left + piece.right) / 2, r.top + (piece.top + piece.bottom) / 2);
+  }
+
+  void AltF4() {
+    x_.KeyDown(XK_Alt_L);
+    x_.Tap(XK_F4, 30);
+    x_.KeyUp(XK_Alt_L);
+  }
+
+  // The managed window of one pixel by which the game has the keyboard.
+  std::optional<XWindow> KeyboardWindow() {
+    for (XWindow w : x_.FindViewable("taskmole")) {
+      const Rect r = x_.Geometry(w);
+      if (r.right - r.left == 1 && r.bottom - r.top == 1) return w;
+    }
+    return std::nullopt;
   }
 
   // Every key of a whole game reaches the game: at the prompt, after the menu (closed by Esc),
@@ -220,6 +275,150 @@ TEST_F(Session, PlaysOnTheDesktopSwitchedTo) {
   ShellDesktop(1);
 }
 
+// Right after the menu, the version dialog or the result box closed, a click into the app is
+// the player's choice, and the game takes nothing back: neither after a menu closed by Esc nor
+// after one that the click into the app closed itself, nor on a second click soon after.
+TEST_F(Session, AClickIntoTheAppRightAfterAMenuDialogOrBoxKeepsTheKeyboardThere) {
+  ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+
+  ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
+  ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
+  ASSERT_TRUE(TapUntil(XK_Escape, [&] { return !MenuWindow(); })) << "Esc leaves the menu open";
+  ExpectTheGameHasTheKeyboard("after the menu");
+  ClickIntoApp();
+  ASSERT_NO_FATAL_FAILURE(ExpectTheAppKeepsTheKeyboard("clicked into after the menu"));
+
+  ASSERT_NO_FATAL_FAILURE(GiveTheGameTheKeyboard("after the menu"));
+  ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
+  ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
+  // The click on the app closes the menu, as a click beside a menu does (it reaches no window
+  // under it); the second one, soon after, gives the app the keyboard.
+  ClickIntoApp();
+  ASSERT_TRUE(WaitFor([&] { return !MenuWindow(); }, 3000)) << "a click into the app left the menu";
+  ClickIntoApp();
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectTheAppKeepsTheKeyboard("clicked into after a click closed the menu"));
+
+  ASSERT_NO_FATAL_FAILURE(GiveTheGameTheKeyboard("before the version dialog"));
+  const XWindow dialog = OpenVersionDialog();
+  ASSERT_NE(dialog, 0u) << "no version dialog";
+  ASSERT_TRUE(WaitForDrawn(dialog));
+  const Rect d = ClientArea(dialog, kDialogWidth, kDialogHeight);
+  x_.Click(1, d.left + 231, d.top + 43);  // OK
+  ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000)) << "the dialog stays";
+  ExpectTheGameHasTheKeyboard("after the version dialog");
+  ClickIntoApp();
+  ASSERT_NO_FATAL_FAILURE(ExpectTheAppKeepsTheKeyboard("clicked into after the version dialog"));
+
+  ASSERT_NO_FATAL_FAILURE(GiveTheGameTheKeyboard("before the round"));
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+  XWindow box = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayToTheResultBox(&box));
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+  ExpectTheGameHasTheKeyboard("after the result box");
+  ClickIntoApp();
+  ASSERT_NO_FATAL_FAILURE(ExpectTheAppKeepsTheKeyboard("clicked into after the result box"));
+}
+
+// The player clicked into the app during a round and typed on there: the result box shows
+// without taking the keyboard and asks for attention; the Enter typed into the app stays there.
+// A click on the game (the digit bar, where the mole was) gives the box the keyboard, and Enter
+// then closes it.
+TEST_F(Session, TheBoxOfARoundThePlayerLeftTakesNoKeyboardUntilTheGameIsClicked) {
+  ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+  ClickIntoApp();
+  ASSERT_TRUE(WaitFor([&] { return !GameHasKeyboard(); }, 5000)) << ShellFocusName();
+  XWindow box = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayToTheResultBox(&box));
+  EXPECT_FALSE(GameHasKeyboard()) << "the box took the keyboard (" << ShellFocusName()
+                                  << "): " << TraceAfter("focus\t", 0);
+  // Asked by the urgency hint and the state; KWin 5.27 leaves the state out for this box.
+  const auto state = x_.AtomList(box, "_NET_WM_STATE");
+  EXPECT_TRUE(x_.Urgent(box) || std::find(state.begin(), state.end(),
+                                          "_NET_WM_STATE_DEMANDS_ATTENTION") != state.end())
+      << "the box does not ask for attention: " << ::testing::PrintToString(state);
+  const std::string typedBefore = *AppInput();
+  x_.Tap(XK_Return, 30);
+  EXPECT_TRUE(WaitFor([&] { return *AppInput() == typedBefore + "\r"; }, 5000))
+      << "the Enter typed into the app did not reach it (" << ShellFocusName() << ")";
+  EXPECT_TRUE(x_.Viewable(box)) << "an Enter typed into the app closed the box";
+
+  ASSERT_NO_FATAL_FAILURE(LeftClickOnTheGame());
+  EXPECT_TRUE(WaitFor([&] { return GameHasKeyboard(); }, 5000))
+      << "a click on the digit bar did not give the box the keyboard (" << ShellFocusName()
+      << "): " << TraceAfter("focus\t", 0);
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+  EXPECT_EQ(*AppInput(), typedBefore + "\r") << "the app got the Enter typed for the box";
+}
+
+// While the save waits for another copy's lock the game answers nothing: the window manager,
+// asked by Alt+F4 to close the game's window, finds nothing it pings, puts up no "not
+// responding" over it, and the Enter typed meanwhile neither ends the game nor closes the box
+// that comes after the wait. The game then still hears its keys.
+TEST_F(Session, AltF4WhileTheSaveWaitsForTheLockNeitherHangsNorEndsTheGame) {
+  game_.WriteIni(kTable);
+  const score::FileLock other(game_.IniPath() + ".lock", 0, nullptr);
+  ASSERT_TRUE(other.Held());
+  ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+  // The player's keys while the save waits (up to 10 s) for the lock, as the round plays to its
+  // end here: Alt+F4 at once, and Enter once the keyboard left the game (GNOME calls a window
+  // that does not answer its ping "not responding" within 5 s, and its notice takes the
+  // keyboard) or 6.5 s later.
+  std::atomic<bool> keyboardLeft = false, typed = false;
+  std::thread player([&] {
+    const auto begun = [&] {
+      for (const auto& l : game_.Trace())
+        if (l == "save\tbegins") return true;
+      return false;
+    };
+    if (!WaitFor(begun, 90000)) return;
+    XClient keys;
+    keys.KeyDown(XK_Alt_L);
+    keys.Tap(XK_F4, 30);
+    keys.KeyUp(XK_Alt_L);
+    keyboardLeft = WaitFor(
+        [&] {
+          const auto focus = ShellFocus();
+          return focus && !(focus->pid != 0 && IsGameWindow(*focus));
+        },
+        6500);
+    keys.Tap(XK_Return, 30);
+    typed = true;
+  });
+  const Round round = PlayRound(25);
+  player.join();
+  ASSERT_GE(round.hitsSeen, 5) << "a round of fewer hits saves nothing";
+  ASSERT_TRUE(typed) << "no save's wait began (\"save\tbegins\" in the trace)";
+  ASSERT_TRUE(WaitForTrace("save\trefused: another copy kept the lock", 15000));
+  EXPECT_FALSE(keyboardLeft) << "the keyboard left the game during the save's wait";
+  const XWindow box = WaitForWindow("taskmole", 5000);
+  ASSERT_NE(box, 0u) << "no result box; the game runs: " << game_.Running();
+  ASSERT_TRUE(WaitForBoxText(box));
+  EXPECT_TRUE(game_.Running());
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+  ExpectTheGameHasTheKeyboard("after the box");
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+}
+
+// Alt+F4 and a close request on the game's hidden window, at the prompt: it stays, and the game
+// goes on hearing its keys.
+TEST_F(Session, AltF4OrACloseRequestOnTheHiddenWindowLeavesTheGameHearing) {
+  ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  const auto hidden = KeyboardWindow();
+  ASSERT_TRUE(hidden.has_value()) << "no keyboard window";
+  AltF4();
+  x_.RequestClose(*hidden);
+  EXPECT_FALSE(WaitFor([&] { return !x_.Viewable(*hidden); }, 2000)) << "the hidden window closed";
+  ExpectTheGameHasTheKeyboard("after Alt+F4 and a close request");
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+}
+
 // Started from a launcher, the game finds the keyboard on no window at all: the suite of its
 // own (e2e.<session>.Unfocused) that moves it there first.
 class Unfocused : public Session {};
@@ -254,16 +453,21 @@ TEST_F(NoKeyboard, SaysOnceOnStandardErrorWhatThePlayerCanDo) {
   EXPECT_FALSE(GameHasKeyboard()) << ShellFocusName();
   EXPECT_TRUE(game_.Running());
 
-  // A click on the mole asks for the keyboard again, in vain; the game says no more of it.
+  // A click on the mole asks for the keyboard again, in vain; the game says so, once, and what
+  // can give it instead, since the click it advised cannot.
   LeftClickOnTheMole();
   const std::string typedBefore = *AppInput();
   x_.Tap(XK_Return, 30);
   EXPECT_TRUE(WaitFor([&] { return *AppInput() == typedBefore + "\r"; }, 5000))
       << "the Enter did not reach the app that has the keyboard: " << *AppInput();
   EXPECT_TRUE(AtPrompt()) << "the game heard an Enter it cannot have";
+  const auto ruleSaid = [&] { return game_.Errors().find(kRuleNotice) != std::string::npos; };
+  EXPECT_TRUE(WaitFor(ruleSaid, 10000)) << "a click in vain, and nothing said: " << game_.Errors();
   const std::string errors = game_.Errors();
-  const auto first = errors.find(kNoKeysNotice);
-  EXPECT_EQ(errors.find(kNoKeysNotice, first + 1), std::string::npos) << "said twice: " << errors;
+  for (const char* notice : {kNoKeysNotice, kRuleNotice}) {
+    const auto first = errors.find(notice);
+    EXPECT_EQ(errors.find(notice, first + 1), std::string::npos) << "said twice: " << errors;
+  }
 }
 
 }  // namespace

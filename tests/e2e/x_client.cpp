@@ -417,6 +417,11 @@ void XClient::Iconify(XWindow w) const {
   XFlush(display_);
 }
 
+bool XClient::Urgent(XWindow w) const {
+  const Property p = Read(w, "WM_HINTS", XA_WM_HINTS);
+  return p.format == 32 && p.count >= 1 && (p.Longs()[0] & XUrgencyHint) != 0;
+}
+
 long XClient::WmState(XWindow w) const {
   const Atom state = XInternAtom(display_, "WM_STATE", False);
   const Property p = Read(w, "WM_STATE", state);

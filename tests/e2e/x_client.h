@@ -88,6 +88,8 @@ class XClient {
   void Iconify(XWindow w) const;
   // WM_STATE: 1 normal, 3 iconic; 0 withdrawn or never managed.
   long WmState(XWindow w) const;
+  // Whether the window's WM_HINTS carry the urgency flag: its program asks for attention.
+  bool Urgent(XWindow w) const;
   // From now on, changes of the window's properties are counted: what a window manager did to
   // it, however briefly.
   void WatchProperties(XWindow w);

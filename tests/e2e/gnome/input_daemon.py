@@ -27,7 +27,7 @@ KEYCODES = {'Escape': 1, 'BackSpace': 14, 'Tab': 15, 'Return': 28, 'Control_L': 
             'Shift_L': 42, 'Alt_L': 56, 'space': 57, 'Num_Lock': 69,
             'KP_7': 71, 'KP_8': 72, 'KP_9': 73, 'KP_4': 75, 'KP_5': 76, 'KP_6': 77,
             'KP_1': 79, 'KP_2': 80, 'KP_3': 81, 'KP_0': 82, 'KP_Enter': 96,
-            'Up': 103, 'Left': 105, 'Right': 106, 'Down': 108, 'Super_L': 125}
+            'Up': 103, 'Left': 105, 'Right': 106, 'Down': 108, 'Super_L': 125, 'F4': 62}
 for digit in range(1, 10):
     KEYCODES[str(digit)] = 1 + digit
 KEYCODES['0'] = 11

@@ -49,7 +49,7 @@ const std::map<std::string, uint32_t>& Keys() {
         {"0", KEY_0},           {"KP_0", KEY_KP0},          {"KP_1", KEY_KP1},
         {"KP_2", KEY_KP2},      {"KP_3", KEY_KP3},          {"KP_4", KEY_KP4},
         {"KP_5", KEY_KP5},      {"KP_6", KEY_KP6},          {"KP_7", KEY_KP7},
-        {"KP_8", KEY_KP8},      {"KP_9", KEY_KP9}};
+        {"KP_8", KEY_KP8},      {"KP_9", KEY_KP9},          {"F4", KEY_F4}};
     for (int d = 1; d <= 9; ++d)
       k[std::to_string(d)] = KEY_1 + static_cast<uint32_t>(d - 1);
     const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
