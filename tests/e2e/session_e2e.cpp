@@ -224,23 +224,34 @@ TEST_F(Session, AKeyWhosePressTheShellTookIsNoKeyOfTheGame) {
       ASSERT_NO_FATAL_FAILURE(StartRound());
       ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000)) << "no plate";
     }
-    const int keysBefore = CountTrace("key\t");
-    x_.Tap(XStringToKeysym(key), 30);
-    ASSERT_TRUE(WaitFor(shown, 5000)) << where << ": " << key << " opened nothing";
-    x_.Tap(XK_Escape, 30);
-    ASSERT_TRUE(WaitFor([&] { return !shown(); }, 5000)) << where << ": Esc left it open";
-    ExpectTheGameHasTheKeyboard(where);
-    // The case itself: Esc's release reached the game, its press did not.
     const std::string esc = std::to_string(KeycodeOf(XK_Escape));
-    const auto lone = [&] {
-      const std::string keys = " " + TraceAfter("key\t", keysBefore) + " ";
-      return keys.find(" -" + esc + " ") != std::string::npos &&
-             keys.find(" +" + esc + " ") == std::string::npos;
-    };
-    EXPECT_TRUE(WaitFor(lone, 3000))
-        << where << ": not the case of a lone release; keys: " << TraceAfter("key\t", keysBefore);
-    EXPECT_TRUE(game_.Running()) << where << ": the Esc whose press the shell took ended the game";
-    if (!game_.Running()) return;
+    bool lone = false;
+    std::string keys;
+    // The case itself: Esc's release reached the game, its press did not. Where the shell kept
+    // both (no key of the Esc reached the game at all, which the trace shows), the moment was
+    // the shell's, not the game's: the popup is opened again, three times at most.
+    for (int tries = 1; tries <= 3 && !lone; ++tries) {
+      const int keysBefore = CountTrace("key\t");
+      x_.Tap(XStringToKeysym(key), 30);
+      ASSERT_TRUE(WaitFor(shown, 5000)) << where << ": " << key << " opened nothing";
+      x_.Tap(XK_Escape, 30);
+      ASSERT_TRUE(WaitFor([&] { return !shown(); }, 5000)) << where << ": Esc left it open";
+      ExpectTheGameHasTheKeyboard(where);
+      lone = WaitFor(
+          [&] {
+            keys = " " + TraceAfter("key\t", keysBefore) + " ";
+            return keys.find(" -" + esc + " ") != std::string::npos &&
+                   keys.find(" +" + esc + " ") == std::string::npos;
+          },
+          3000);
+      EXPECT_TRUE(game_.Running())
+          << where << ": the Esc whose press the shell took ended the game";
+      if (!game_.Running()) return;
+      if (lone || keys != "  ") break;
+      std::printf("%s: no key of the Esc reached the game (the shell kept both); opened again\n",
+                  where);
+    }
+    EXPECT_TRUE(lone) << where << ": not the case of a lone release; keys:" << keys;
     if (inRound) {
       EXPECT_TRUE(x_.FindOne("frmSCO").has_value()) << "the round ended";
     } else {
