@@ -1,6 +1,7 @@
 #pragma once
 // The scores the crash test's writer registers, one after another, the same in every run, so
 // that the test can work out every table the file may hold between two of them.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,18 @@ inline void Register(desktop::fake::FakeDesktop& fake, int i) {
 inline long long RaceScore(int i, int writer) {
   const int wobble = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) >> 29);  // 0..7
   return (static_cast<long long>(i) * 8 + wobble) * 2 + writer;
+}
+
+// The five best of the scores both racing writers register, count each: the table they must
+// leave behind, best first.
+inline std::vector<long long> BestFiveOfTheRace(int count) {
+  std::vector<long long> all;
+  for (int writer = 0; writer < 2; ++writer) {
+    for (int i = 0; i < count; ++i)
+      all.push_back(RaceScore(i, writer));
+  }
+  std::sort(all.rbegin(), all.rend());
+  return {all.begin(), all.begin() + 5};
 }
 
 // The scores of the table in a settings file's text, best first; empty when there is no ranked

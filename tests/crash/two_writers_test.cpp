@@ -59,13 +59,7 @@ struct Tally {
 };
 
 TEST(TwoWriters, RegisterAtOnceAndLoseNothing) {
-  std::vector<long long> all;
-  for (int writer = 0; writer < 2; ++writer) {
-    for (int i = 0; i < kRegistrations; ++i)
-      all.push_back(crash_test::RaceScore(i, writer));
-  }
-  std::sort(all.rbegin(), all.rend());
-  const std::vector<long long> best(all.begin(), all.begin() + 5);
+  const std::vector<long long> best = crash_test::BestFiveOfTheRace(kRegistrations);
 
   Tally t;
   TempFolder logs;

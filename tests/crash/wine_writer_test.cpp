@@ -168,13 +168,7 @@ TEST(WineWriters, EachBuildKeepsTheOtherOutWhileItHoldsTheLock) {
 
 TEST(WineWriters, BothBuildsRegisteringAtOnceLoseNothing) {
   constexpr int kRuns = 4, kRegistrations = 100;
-  std::vector<long long> all;
-  for (int writer = 0; writer < 2; ++writer) {
-    for (int i = 0; i < kRegistrations; ++i)
-      all.push_back(crash_test::RaceScore(i, writer));
-  }
-  std::sort(all.rbegin(), all.rend());
-  const std::vector<long long> best(all.begin(), all.begin() + 5);
+  const std::vector<long long> best = crash_test::BestFiveOfTheRace(kRegistrations);
   for (int run = 0; run < kRuns; ++run) {
     TempFolder folder;
     Started linux = Start(false, {folder.Path().string(), std::to_string(kRegistrations), "0"});
