@@ -127,7 +127,7 @@ class Session : public E2eTest {
 
   // The managed window of one pixel by which the game has the keyboard.
   std::optional<XWindow> KeyboardWindow() {
-    for (XWindow w : x_.FindViewable("taskmole")) {
+    for (XWindow w : x_.FindViewable("taskmole keyboard")) {
       const Rect r = x_.Geometry(w);
       if (r.right - r.left == 1 && r.bottom - r.top == 1) return w;
     }
@@ -258,32 +258,6 @@ TEST_F(Session, AKeyWhosePressTheShellTookIsNoKeyOfTheGame) {
       EXPECT_TRUE(AtPrompt()) << "the prompt went";
     }
   }
-}
-
-// On the second virtual desktop or workspace the game plays as on the first: the keyboard comes
-// along, Enter starts a round, a click on a mole keeps the desktop in view, the box shows there
-// and takes its Enter.
-TEST_F(Session, PlaysOnTheDesktopSwitchedTo) {
-  if (!ShellDesktop(1)) GTEST_SKIP() << "the session switches no desktop";
-  ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
-  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
-  ExpectTheGameHasTheKeyboard("at the start");
-  ASSERT_EQ(ShellDesktop(2), 2) << "no second desktop";
-  ExpectTheGameHasTheKeyboard("on the second desktop");
-  ExpectOnlyInTheOverview(nullptr, "on the second desktop");
-  LeftClickOnTheMole();
-  ExpectTheGameHasTheKeyboard("after a click on the mole on the second desktop");
-  EXPECT_EQ(ShellDesktop(), 2) << "a click on the mole went to another desktop";
-  ASSERT_NO_FATAL_FAILURE(StartRound());
-  const Round round = PlayRound(3);
-  EXPECT_EQ(round.hitsSeen, round.hitsSent) << "digits typed on the second desktop were lost";
-  ASSERT_TRUE(WaitForBoxText(WaitForWindow("taskmole", 5000))) << "no result box";
-  ExpectTheGameHasTheKeyboard("with the result box open on the second desktop");
-  ExpectOnlyInTheOverview("taskmole", "with the result box open on the second desktop");
-  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
-  ExpectTheGameHasTheKeyboard("after the result box on the second desktop");
-  EXPECT_EQ(ShellDesktop(), 2) << "the desktop in view changed";
-  ShellDesktop(1);
 }
 
 // Right after the menu, the version dialog or the result box closed, a click into the app is
@@ -428,6 +402,34 @@ TEST_F(Session, AltF4OrACloseRequestOnTheHiddenWindowLeavesTheGameHearing) {
   EXPECT_FALSE(WaitFor([&] { return !x_.Viewable(*hidden); }, 2000)) << "the hidden window closed";
   ExpectTheGameHasTheKeyboard("after Alt+F4 and a close request");
   ASSERT_NO_FATAL_FAILURE(StartRound());
+}
+
+// Last of the cases: it leaves the session on the first desktop again, and under GNOME the
+// keyboard then stays on nothing for a while, which a case after it would take for the app's.
+// On the second virtual desktop or workspace the game plays as on the first: the keyboard comes
+// along, Enter starts a round, a click on a mole keeps the desktop in view, the box shows there
+// and takes its Enter.
+TEST_F(Session, PlaysOnTheDesktopSwitchedTo) {
+  if (!ShellDesktop(1)) GTEST_SKIP() << "the session switches no desktop";
+  ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  ExpectTheGameHasTheKeyboard("at the start");
+  ASSERT_EQ(ShellDesktop(2), 2) << "no second desktop";
+  ExpectTheGameHasTheKeyboard("on the second desktop");
+  ExpectOnlyInTheOverview(nullptr, "on the second desktop");
+  LeftClickOnTheMole();
+  ExpectTheGameHasTheKeyboard("after a click on the mole on the second desktop");
+  EXPECT_EQ(ShellDesktop(), 2) << "a click on the mole went to another desktop";
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+  const Round round = PlayRound(3);
+  EXPECT_EQ(round.hitsSeen, round.hitsSent) << "digits typed on the second desktop were lost";
+  ASSERT_TRUE(WaitForBoxText(WaitForWindow("taskmole", 5000))) << "no result box";
+  ExpectTheGameHasTheKeyboard("with the result box open on the second desktop");
+  ExpectOnlyInTheOverview("taskmole", "with the result box open on the second desktop");
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+  ExpectTheGameHasTheKeyboard("after the result box on the second desktop");
+  EXPECT_EQ(ShellDesktop(), 2) << "the desktop in view changed";
+  ShellDesktop(1);
 }
 
 // Started from a launcher, the game finds the keyboard on no window at all: the suite of its
