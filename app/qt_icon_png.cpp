@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "desktop/qt/qt_canvas.h"
+#include "desktop/x11/qt_canvas.h"
 #include "forms/pictures.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SIZE OUTPUT.png\n", argv[0]);
     return 2;
   }
-  const QImage icon = desktop::qt::ToQImage(forms::IconPictureAt(size));
+  const QImage icon = desktop::x11::ToQImage(forms::IconPictureAt(size));
   return icon.save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
 }

@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 # ("" when it must pass).
 cases=(
   "desktop/outline.cpp|desktop/wayland/wayland_desktop.h|reaches into the wayland front end"
-  "desktop/outline.cpp|desktop/qt/qt_desktop.h|reaches into the qt front end"
+  "desktop/outline.cpp|desktop/x11/qt_desktop.h|reaches into the x11 front end"
   "desktop/wayland/wayland_desktop.cpp|desktop/win32/win32_desktop.h|wayland reaches into the win32 front end"
   "desktop/wayland/wayland_desktop.cpp|desktop/outline.h|"
   "desktop/outline.cpp|runtime/runtime.h|runtime is above desktop"

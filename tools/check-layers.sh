@@ -4,7 +4,7 @@
 # (texts, the player's texts, is headers of tables that every layer may read.)
 # An include of the project's own headers only ever points to the file's own layer or one below.
 # Inside desktop/ the portable part (the files of desktop/ itself) includes no front end, and no
-# front end another's; each folder under desktop/ is a front end (qt, win32, fake, or any new
+# front end another's; each folder under desktop/ is a front end (x11, win32, fake, or any new
 # one), whatever it is called, so no list of them is kept. No two units (an implementation file
 # with its header) include each other's headers. The linker catches a call that runs up, not a header-only include: this catches both.
 # Prints each include that breaks a rule and fails; prints nothing and passes when none does.

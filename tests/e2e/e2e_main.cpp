@@ -3,12 +3,12 @@
 
 #include <QGuiApplication>
 
-#include "desktop/qt/qt_canvas.h"
+#include "desktop/x11/qt_canvas.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  desktop::qt::InstallFontSubstitutes();  // to measure text as the game does
+  desktop::x11::InstallFontSubstitutes();  // to measure text as the game does
   return RUN_ALL_TESTS();
 }

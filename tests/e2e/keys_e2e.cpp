@@ -5,7 +5,7 @@
 #include <string>
 
 #include "desktop/platform.h"
-#include "desktop/qt/qt_key_state.h"
+#include "desktop/x11/qt_key_state.h"
 #include "tests/e2e/e2e_fixture.h"
 
 // Xlib's macros last, after the headers they would break.
@@ -102,7 +102,7 @@ class Keymap : public E2eTest {
 };
 
 // One key read as a poll of its own reads it: whatever has come in on the connection first.
-std::int16_t ReadNow(desktop::qt::KeyState& keys, int virtualKey) {
+std::int16_t ReadNow(desktop::x11::KeyState& keys, int virtualKey) {
   keys.BeginPoll();
   return keys.ReadInPoll(virtualKey);
 }
@@ -134,7 +134,7 @@ TEST_F(Keymap, TheKeyStateFindsKeysByKeysymInTheMappingOfTheMoment) {
   ASSERT_NE(xtest, nullptr);
   for (const MappingCase& c : cases) {
     ASSERT_TRUE(Shell("setxkbmap us"));
-    qt::KeyState keys;  // started before the mapping changes
+    x11::KeyState keys;  // started before the mapping changes
     ASSERT_TRUE(keys.Connected());
     ASSERT_EQ(ReadNow(keys, c.down) & 0x8000, 0) << c.name;
     if (c.change == upload) {
@@ -162,7 +162,7 @@ TEST_F(Keymap, AKeyHeldFromBeforeTheKeyStateStartedIsNoPressWhenReleased) {
   ASSERT_NE(xtest, nullptr);
   XTestFakeKeyEvent(xtest, 36, True, CurrentTime);
   XSync(xtest, False);
-  qt::KeyState keys;
+  x11::KeyState keys;
   EXPECT_NE(ReadNow(keys, kVkReturn) & 0x8000, 0);
   XTestFakeKeyEvent(xtest, 36, False, CurrentTime);
   XSync(xtest, False);
@@ -196,7 +196,7 @@ TEST_F(Keymap, AKeyTappedDuringAPollCountsAtTheNextOnce) {
   Display* xtest = XOpenDisplay(nullptr);
   ASSERT_NE(xtest, nullptr);
   for (const Case& c : cases) {
-    qt::KeyState keys;
+    x11::KeyState keys;
     ASSERT_TRUE(keys.Connected());
     keys.BeginPoll();
     ASSERT_EQ(keys.ReadInPoll(c.vk), 0) << c.name;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "desktop/qt/qt_canvas.h"
+#include "desktop/x11/qt_canvas.h"
 #include "tests/e2e/e2e_fixture.h"
 
 namespace e2e {
@@ -100,7 +100,7 @@ TEST_P(LanguageOfLocale, PromptStandsWholeInItsBalloon) {
   if (!UnderWine()) {
     // Measured as the Linux build measures it, in the language's face.
     const char* face = language == "en" ? "Arial" : "ＭＳ Ｐゴシック";
-    const QFontMetrics metrics(desktop::qt::ToQFont(desktop::Font{face, 8.25f}));
+    const QFontMetrics metrics(desktop::x11::ToQFont(desktop::Font{face, 8.25f}));
     EXPECT_EQ(b.right - b.left, metrics.horizontalAdvance(QString::fromUtf8(prompt)) + 15);
   }
   // The text is whole: its ink runs from the text's origin to within its last letter's width

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/qt/qt_x11.h"
+#include "desktop/x11/qt_x11.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -36,7 +36,7 @@ std::string FreeDisplay() {
       continue;
     }
     const std::string name = ":" + number;
-    if (!desktop::qt::DisplayOpens(name.c_str())) return name;
+    if (!desktop::x11::DisplayOpens(name.c_str())) return name;
   }
   return {};
 }

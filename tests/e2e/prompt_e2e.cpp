@@ -2,7 +2,7 @@
 #include <QFontMetrics>
 #include <cstdlib>
 
-#include "desktop/qt/qt_canvas.h"
+#include "desktop/x11/qt_canvas.h"
 #include "forms/pictures.h"
 #include "tests/e2e/e2e_fixture.h"
 
@@ -54,7 +54,7 @@ TEST_F(Prompt, MoleAndBalloonStandOnTheBottomLine) {
   EXPECT_EQ(b.bottom - b.top, 18);
   if (std::getenv("TASKMOLE_LAUNCHER") == nullptr) {
     // Measured as the Linux build measures it: the text, and the balloon's two ends.
-    const QFontMetrics metrics(desktop::qt::ToQFont(desktop::Font{"ＭＳ Ｐゴシック", 8.25f}));
+    const QFontMetrics metrics(desktop::x11::ToQFont(desktop::Font{"ＭＳ Ｐゴシック", 8.25f}));
     EXPECT_EQ(b.right - b.left, metrics.horizontalAdvance(QString::fromUtf8(kPrompt)) + 15);
   }
 

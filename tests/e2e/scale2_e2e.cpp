@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "desktop/qt/qt_canvas.h"
+#include "desktop/x11/qt_canvas.h"
 #include "forms/pictures.h"
 #include "tests/e2e/e2e_fixture.h"
 
@@ -81,7 +81,7 @@ TEST_F(Scale2, ThePromptIsTwiceTheSizeOnTheBottomLine) {
   EXPECT_EQ(b.bottom - b.top, Px(18));
   EXPECT_EQ(AsRegion(x_.Shape(balloon)).Bounds().bottom, Px(18));
   if (!UnderWine()) {
-    const QFontMetrics larger(desktop::qt::ToQFont(desktop::Font{"ＭＳ Ｐゴシック", 16.5f}));
+    const QFontMetrics larger(desktop::x11::ToQFont(desktop::Font{"ＭＳ Ｐゴシック", 16.5f}));
     const int text = larger.horizontalAdvance(QString::fromUtf8(kPrompt));
     EXPECT_EQ(b.right - b.left, Px((text + 1) / 2 + 15)) << "text " << text << " px wide";
   }
@@ -168,7 +168,7 @@ TEST_F(Scale2, TheMenuAndTheVersionDialogAreTwiceTheSize) {
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
   EXPECT_TRUE(WaitForTrace("menu\tハイスコア | - | バージョン情報 | - | 終了", 100));
   // Three items of text at 18 points, each a line of 24-pixel type at least.
-  const QFontMetrics larger(desktop::qt::ToQFont(desktop::Font{"ＭＳ Ｐゴシック", 18.0f}));
+  const QFontMetrics larger(desktop::x11::ToQFont(desktop::Font{"ＭＳ Ｐゴシック", 18.0f}));
   const Rect menu = x_.Geometry(*MenuWindow());
   EXPECT_GE(menu.bottom - menu.top, 3 * larger.height()) << "the menu's text is larger";
   Shot("menu");

@@ -1,4 +1,4 @@
-#include "desktop/qt/qt_key_state.h"
+#include "desktop/x11/qt_key_state.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -10,7 +10,7 @@
 #include "desktop/platform.h"
 #include "desktop/trace.h"
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 namespace {
 
@@ -186,4 +186,4 @@ std::int16_t KeyState::StateOf(int virtualKey) {
   return presses_.Read(Codes(virtualKey), keymap_, keymapSerial_);
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

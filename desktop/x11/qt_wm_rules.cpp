@@ -1,6 +1,6 @@
-#include "desktop/qt/qt_wm_rules.h"
+#include "desktop/x11/qt_wm_rules.h"
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 ManagerRules RulesFor(const std::string& windowManager) {
   ManagerRules rules;
@@ -9,4 +9,4 @@ ManagerRules RulesFor(const std::string& windowManager) {
   return rules;
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

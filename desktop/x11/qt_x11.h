@@ -9,7 +9,7 @@
 
 using Display = struct _XDisplay;
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 // Bounding and input shape alike, so a press on a cut-away part goes to what lies beneath.
 // nullopt: the plain rectangle. An empty list: nothing of the window shows.
@@ -127,4 +127,4 @@ ServerScaleHints ReadScaleHints(const char* name);
 // Whether an X server answers at the display name (DISPLAY's when null).
 bool DisplayOpens(const char* name);
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

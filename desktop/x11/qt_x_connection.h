@@ -4,7 +4,7 @@
 using Display = struct _XDisplay;
 using xcb_connection_t = struct xcb_connection_t;
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 // "cannot open the X display" on standard error, and status 1.
 [[noreturn]] void NoDisplay(const char* name);
@@ -21,4 +21,4 @@ Display* OpenInTime(const char* name, Display* (*open)(const char*));
 // it connects), with Qt's own connection.
 void EndWhenTheDisplayGoes(xcb_connection_t* qtConnection);
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

@@ -1,13 +1,13 @@
-#include "desktop/qt/qt_desktop_switch.h"
+#include "desktop/x11/qt_desktop_switch.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
-#include "desktop/qt/qt_x11.h"
+#include "desktop/x11/qt_x11.h"
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 DesktopSwitchWatch::DesktopSwitchWatch(Display* display, std::function<void()> switchedWhileFocused)
     : display_(display), switched_(std::move(switchedWhileFocused)) {
@@ -45,4 +45,4 @@ void DesktopSwitchWatch::ReadActiveSoon() {
   });
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

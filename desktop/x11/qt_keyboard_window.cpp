@@ -1,4 +1,4 @@
-#include "desktop/qt/qt_keyboard_window.h"
+#include "desktop/x11/qt_keyboard_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,10 +8,10 @@
 #include <QWindow>
 #include <vector>
 
-#include "desktop/qt/qt_wm_rules.h"
-#include "desktop/qt/qt_x11.h"
+#include "desktop/x11/qt_wm_rules.h"
+#include "desktop/x11/qt_x11.h"
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 KeyboardWindow::KeyboardWindow(Display* display, Role role)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
@@ -99,4 +99,4 @@ void KeyboardWindow::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), Qt::transparent);
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

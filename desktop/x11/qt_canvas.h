@@ -6,7 +6,7 @@
 
 #include "desktop/raster_canvas.h"
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 // The Windows font names the game asks for, mapped to the fonts this desktop has.
 void InstallFontSubstitutes();
@@ -34,4 +34,4 @@ class ImageCanvas final : public RasterCanvas {
   QImage image_;
 };
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

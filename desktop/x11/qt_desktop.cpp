@@ -1,4 +1,4 @@
-#include "desktop/qt/qt_desktop.h"
+#include "desktop/x11/qt_desktop.h"
 
 #include <sys/auxv.h>
 #include <unistd.h>
@@ -19,12 +19,12 @@
 #include <string_view>
 #include <thread>
 
-#include "desktop/qt/qt_x11.h"
-#include "desktop/qt/qt_x_connection.h"
 #include "desktop/trace.h"
 #include "desktop/window_rules.h"
+#include "desktop/x11/qt_x11.h"
+#include "desktop/x11/qt_x_connection.h"
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 namespace {
 
@@ -465,4 +465,4 @@ void QtDesktop::EndProcessFailed(std::string_view why) {
   std::_Exit(1);
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

@@ -14,7 +14,7 @@
 using Display = struct _XDisplay;
 class QScreen;
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 // The struts of the mapped top-level windows and of the window manager's clients.
 std::vector<Strut> ReadStruts(Display* display);
@@ -48,4 +48,4 @@ class ScreenWatch final : public QAbstractNativeEventFilter {
   QObject context_;  // ends the connections and a queued call with the watch
 };
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

@@ -12,15 +12,15 @@
 
 #include "desktop/keyboard_take_back.h"
 #include "desktop/platform.h"
-#include "desktop/qt/qt_desktop_switch.h"
-#include "desktop/qt/qt_key_event_stop.h"
-#include "desktop/qt/qt_key_state.h"
-#include "desktop/qt/qt_keyboard_window.h"
-#include "desktop/qt/qt_press_watch.h"
-#include "desktop/qt/qt_windows.h"
-#include "desktop/qt/qt_work_area.h"
+#include "desktop/x11/qt_desktop_switch.h"
+#include "desktop/x11/qt_key_event_stop.h"
+#include "desktop/x11/qt_key_state.h"
+#include "desktop/x11/qt_keyboard_window.h"
+#include "desktop/x11/qt_press_watch.h"
+#include "desktop/x11/qt_windows.h"
+#include "desktop/x11/qt_work_area.h"
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 class QtDesktop final : public Platform, public WindowHost {
  public:
@@ -141,4 +141,4 @@ class QtDesktop final : public Platform, public WindowHost {
   std::unique_ptr<ScreenWatch> screenWatch_;
 };
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

@@ -14,14 +14,14 @@
 #include <memory>
 #include <string>
 
-#include "desktop/qt/qt_canvas.h"
-#include "desktop/qt/qt_desktop.h"
-#include "desktop/qt/qt_windows.h"
-#include "desktop/qt/qt_wm_rules.h"
-#include "desktop/qt/qt_x11.h"
 #include "desktop/trace.h"
+#include "desktop/x11/qt_canvas.h"
+#include "desktop/x11/qt_desktop.h"
+#include "desktop/x11/qt_windows.h"
+#include "desktop/x11/qt_wm_rules.h"
+#include "desktop/x11/qt_x11.h"
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 namespace {
 
@@ -272,4 +272,4 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   GiveKeysBack(before);
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

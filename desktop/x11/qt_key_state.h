@@ -14,7 +14,7 @@
 
 using Display = struct _XDisplay;
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 class KeyState {
  public:
@@ -61,4 +61,4 @@ class KeyState {
   std::map<int, std::vector<unsigned char>> codes_;
 };
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

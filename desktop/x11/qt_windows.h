@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "desktop/platform.h"
-#include "desktop/qt/qt_canvas.h"
+#include "desktop/x11/qt_canvas.h"
 
 using Display = struct _XDisplay;
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 // What a window tells the desktop that made it, and asks of it; the desktop outlives its windows.
 class WindowHost {
@@ -53,4 +53,4 @@ class NativeWindow final : public QWidget {
   bool translucent_ = false;
 };
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

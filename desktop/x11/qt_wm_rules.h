@@ -4,7 +4,7 @@
 // the name it gives itself. Every one of them also gets the skip states and every desktop.
 #include <string>
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 struct ManagerRules {
   // KWin's overview and KRunner's window list show every normal window (the overview every
@@ -19,4 +19,4 @@ struct ManagerRules {
 
 ManagerRules RulesFor(const std::string& windowManager);
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

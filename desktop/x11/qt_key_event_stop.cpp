@@ -1,4 +1,4 @@
-#include "desktop/qt/qt_key_event_stop.h"
+#include "desktop/x11/qt_key_event_stop.h"
 
 #include <xcb/xcb.h>
 
@@ -8,7 +8,7 @@
 // Xlib's macros last, after the headers they would break.
 #include <X11/Xlib.h>
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 namespace {
 
@@ -46,4 +46,4 @@ bool KeyEventStop::nativeEventFilter(const QByteArray& eventType, void* message,
   return true;  // of no use here either
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

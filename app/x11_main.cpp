@@ -12,11 +12,11 @@
 
 #include "app/command_line.h"
 #include "desktop/desktop_scale.h"
-#include "desktop/qt/qt_canvas.h"
-#include "desktop/qt/qt_desktop.h"
-#include "desktop/qt/qt_x11.h"
 #include "desktop/scaled_desktop.h"
 #include "desktop/trace.h"
+#include "desktop/x11/qt_canvas.h"
+#include "desktop/x11/qt_desktop.h"
+#include "desktop/x11/qt_x11.h"
 #include "forms/pictures.h"
 #include "game/main_loop.h"
 #include "texts/language.h"
@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
   hints.qtScaleFactor = Variable("QT_SCALE_FACTOR");
   hints.qtScreenScaleFactors = Variable("QT_SCREEN_SCALE_FACTORS");
   hints.gdkScale = Variable("GDK_SCALE");
-  const desktop::qt::ServerScaleHints server = desktop::qt::ReadScaleHints(std::getenv("DISPLAY"));
+  const desktop::x11::ServerScaleHints server =
+      desktop::x11::ReadScaleHints(std::getenv("DISPLAY"));
   hints.xResources = server.resources;
   hints.primaryScreen = server.primaryScreen;
   const int scale = desktop::DesktopScale(hints);
@@ -98,9 +99,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("taskmole");
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(
-      QIcon(QPixmap::fromImage(desktop::qt::ToQImage(forms::IconPicture()))));
+      QIcon(QPixmap::fromImage(desktop::x11::ToQImage(forms::IconPicture()))));
 
-  desktop::qt::QtDesktop desk;
+  desktop::x11::QtDesktop desk;
   desk.SetTextScale(scale);
   desktop::Trace("scale", std::to_string(scale));
   // At scale 1 the game talks to the desktop directly, exactly as before.

@@ -8,7 +8,7 @@
 
 using Display = struct _XDisplay;
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 class KeyEventStop final : public QAbstractNativeEventFilter {
  public:
@@ -23,4 +23,4 @@ class KeyEventStop final : public QAbstractNativeEventFilter {
   Display* display_;
 };
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

@@ -8,7 +8,7 @@
 
 using Display = struct _XDisplay;
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 class PressWatch final : public QAbstractNativeEventFilter {
  public:
@@ -28,4 +28,4 @@ class PressWatch final : public QAbstractNativeEventFilter {
   std::function<void(std::uint32_t)> input_;
 };
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

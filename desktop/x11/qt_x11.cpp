@@ -1,4 +1,4 @@
-#include "desktop/qt/qt_x11.h"
+#include "desktop/x11/qt_x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 namespace {
 std::optional<unsigned long> CardinalOf(Display* display, unsigned long window, const char* name,
@@ -377,4 +377,4 @@ bool DisplayOpens(const char* name) {
   return true;
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

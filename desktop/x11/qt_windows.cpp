@@ -1,4 +1,4 @@
-#include "desktop/qt/qt_windows.h"
+#include "desktop/x11/qt_windows.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "desktop/qt/qt_wm_rules.h"
-#include "desktop/qt/qt_x11.h"
+#include "desktop/x11/qt_wm_rules.h"
+#include "desktop/x11/qt_x11.h"
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 namespace {
 
@@ -164,4 +164,4 @@ bool NativeWindow::nativeEvent(const QByteArray& eventType, void* message, qintp
   return QWidget::nativeEvent(eventType, message, result);
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

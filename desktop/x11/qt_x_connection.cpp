@@ -1,4 +1,4 @@
-#include "desktop/qt/qt_x_connection.h"
+#include "desktop/x11/qt_x_connection.h"
 
 #include <unistd.h>
 
@@ -15,7 +15,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 namespace {
 
@@ -95,4 +95,4 @@ void EndWhenTheDisplayGoes(xcb_connection_t* qtConnection) {
   std::atexit([] { _exit(1); });
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

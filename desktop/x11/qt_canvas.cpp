@@ -1,4 +1,4 @@
-#include "desktop/qt/qt_canvas.h"
+#include "desktop/x11/qt_canvas.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -7,7 +7,7 @@
 
 #include "desktop/font_faces.h"
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 void InstallFontSubstitutes() {
   for (const FontFaces& font : FontSubstitutes()) {
@@ -93,4 +93,4 @@ int ImageCanvas::TextHeight(const Font& font) {
   return QFontMetrics(ToQFont(font)).height();
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

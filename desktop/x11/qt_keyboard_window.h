@@ -14,7 +14,7 @@
 
 using Display = struct _XDisplay;
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 class KeyboardWindow final : public QWidget, public QAbstractNativeEventFilter {
  public:
@@ -47,4 +47,4 @@ class KeyboardWindow final : public QWidget, public QAbstractNativeEventFilter {
   bool everFocused_ = false;
 };
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

@@ -1,10 +1,10 @@
-#include "desktop/qt/qt_press_watch.h"
+#include "desktop/x11/qt_press_watch.h"
 
 #include <QCoreApplication>
 
-#include "desktop/qt/qt_x11.h"
+#include "desktop/x11/qt_x11.h"
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 PressWatch::PressWatch(Display* display, std::function<void(unsigned long window)> pressed,
                        std::function<void(std::uint32_t time)> input)
@@ -23,4 +23,4 @@ bool PressWatch::nativeEventFilter(const QByteArray& eventType, void* message, q
   return false;  // Qt handles the press as ever
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

@@ -11,7 +11,7 @@
 
 using Display = struct _XDisplay;
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 class DesktopSwitchWatch final : public QObject, public QAbstractNativeEventFilter {
  public:
@@ -32,4 +32,4 @@ class DesktopSwitchWatch final : public QObject, public QAbstractNativeEventFilt
   bool readQueued_ = false;
 };
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11

@@ -1,4 +1,4 @@
-#include "desktop/qt/qt_work_area.h"
+#include "desktop/x11/qt_work_area.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -14,7 +14,7 @@
 #include <xcb/xcb.h>
 // clang-format on
 
-namespace desktop::qt {
+namespace desktop::x11 {
 
 namespace {
 
@@ -199,4 +199,4 @@ void ScreenWatch::Changed() {
   });
 }
 
-}  // namespace desktop::qt
+}  // namespace desktop::x11
