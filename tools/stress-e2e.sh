@@ -5,6 +5,9 @@
 # LANES runs go side by side (default 4), each on X servers and Wine prefixes of its own;
 # REGEX picks tests by name (ctest -R). STRESS_LOAD sets the load per core, in percent
 # (default 80): stress-ng keeps one worker on every core busy that share of the time.
+# STRESS_LOCK names a file that each run holds (flock) while its tests run, so that desktop
+# sessions of other work on the machine wait between runs rather than meet the tests' own.
+# Every retry the harness made (a line of a test beginning "retry: ") is counted, by its cause.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:?usage: tools/stress-e2e.sh N [LANES] [REGEX]}"
@@ -33,7 +36,8 @@ sampler=$!
 lane() {
   local n=$1
   for ((i = n; i <= runs; i += lanes)); do
-    ctest --preset linux -L e2e ${regex:+-R "$regex"} -j "$(nproc)" >"$out/run-$i.log" 2>&1 || true
+    ${STRESS_LOCK:+flock "$STRESS_LOCK"} ctest --preset linux -L e2e ${regex:+-R "$regex"} \
+      -j "$(nproc)" -V >"$out/run-$i.log" 2>&1 || true
   done
 }
 started=$SECONDS
@@ -61,3 +65,16 @@ cat "$out"/run-*.log | sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) \.*\
           skipped[t] ? ", " skipped[t] " skipped" : "", bad[t] ? "  (" substr(bad[t], 2) ")" : ""
     }' | sort
 grep -l "Failed\|Timeout" "$out"/run-*.log 2>/dev/null | sed 's/^/   a failure is in /' || true
+# Verbose output prefixes each line of a test with its number; the result lines name it.
+retries="$(for log in "$out"/run-*.log; do
+  awk '
+    match($0, /Test +#[0-9]+: [^ ]+/) { split(substr($0, RSTART, RLENGTH), p, /[#: ]+/); name[p[2]] = p[3] }
+    match($0, /^[0-9]+: retry: /) { n = substr($0, 1, index($0, ":") - 1); cause[n] = cause[n] "\n" substr($0, RLENGTH + 1) }
+    END { for (n in cause) { k = split(substr(cause[n], 2), c, "\n"); for (i = 1; i <= k; i++) { gsub(/[0-9]+/, "N", c[i]); print name[n] ": " c[i] } } }' "$log"
+done | sort | uniq -c | sort -rn)"
+if [ -n "$retries" ]; then
+  echo "   retries the harness made, by test and cause (numbers as N), over all runs:"
+  printf '%s\n' "$retries" | sed 's/^/   /'
+else
+  echo "   retries the harness made: none"
+fi

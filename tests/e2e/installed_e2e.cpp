@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,7 @@ TEST_F(Installed, PromptThenAScoredRoundKeptWhereThisCopyKeepsScores) {
   // its way back from the closed box reaches no window of the game.
   std::optional<int> status;
   for (int presses = 0; presses < 5 && !status; ++presses) {
+    if (presses > 0) std::printf("retry: the game did not end on an Esc within 2 s\n");
     x_.Tap(XK_Escape, 30);
     status = WaitForExit(2000);
   }

@@ -3,6 +3,7 @@
 // DPI-aware, text drawn in the larger size, the bottom line kept.
 #include <QFontMetrics>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -157,8 +158,10 @@ TEST_F(Scale2, RoundsArePlayedAndTheRisingMoleIsCutAtTheBottomLine) {
 
   // The menu on the bar, larger, and Quit.
   bool chosen = false;
-  for (int opens = 0; opens < 3 && !chosen; ++opens)
+  for (int opens = 0; opens < 3 && !chosen; ++opens) {
+    if (opens > 0) std::printf("retry: the menu went away before Quit was chosen: opened again\n");
     chosen = TryOpenMenuOn(bar) && TryChoose(3);
+  }
   ASSERT_TRUE(chosen) << "no menu stayed open long enough to choose Quit";
   EXPECT_EQ(game_.WaitForExit(Scaled(3000)), 0);
 }

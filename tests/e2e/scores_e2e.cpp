@@ -67,6 +67,7 @@ class Scores : public E2eTest {
   // Closes what is open of the menu with a click beside it, as a player would.
   void CloseMenus() {
     for (int tries = 0; tries < 3 && !MenuWindows().empty(); ++tries) {
+      if (tries > 0) std::printf("retry: the menu stayed after a click beside it; clicked again\n");
       x_.Click(1, 5, 5);
       WaitFor([&] { return MenuWindows().empty(); }, 1000);
     }

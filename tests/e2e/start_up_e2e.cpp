@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,7 @@ TEST_F(StartUp, NoSessionBusIsStartedWhereNoneIsSet) {
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
   // Closed with a click beside it: an Esc that closed it might leave the next one unanswered.
   for (int tries = 0; tries < 3 && !MenuWindows().empty(); ++tries) {
+    if (tries > 0) std::printf("retry: the menu stayed after a click beside it; clicked again\n");
     x_.Click(1, 5, 5);
     WaitFor([&] { return MenuWindows().empty(); }, 1000);
   }
