@@ -38,6 +38,8 @@ lane() {
   for ((i = n; i <= runs; i += lanes)); do
     ${STRESS_LOCK:+flock "$STRESS_LOCK"} ctest --preset linux -L e2e ${regex:+-R "$regex"} \
       -j "$(nproc)" -V >"$out/run-$i.log" 2>&1 || true
+    # flock is not fair: a pause lets whoever waits for the lock take it before the next run.
+    if [ -n "${STRESS_LOCK:-}" ]; then sleep 20; fi
   done
 }
 started=$SECONDS
