@@ -71,6 +71,16 @@ stop_wine() { if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || tru
 cleanup() {
   stop_wine
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # A window manager whose server went first can hang on its way out (xfwm4 has, deaf to
+  # SIGTERM): what still runs after 5 s is killed, so the suite's end is not held up.
+  local p alive
+  for _ in $(seq 50); do
+    alive=
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ -z "$alive" ] && break
+    sleep 0.1
+  done
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   # What a desktop started on its own (xfconfd, through D-Bus) may still write into the folder
   # as it ends: a few tries, and a folder left behind in /tmp fails no test.
