@@ -63,7 +63,7 @@ QtDesktop::QtDesktop() {
     keyboard_ = std::make_unique<KeyboardWindow>(display_);
     desktopSwitch_ = std::make_unique<DesktopSwitchWatch>(display_, [this] { keyboard_->Take(); });
   } else {
-    owner_ = std::make_unique<KeyboardWindow>(display_, KeyboardWindow::Role::OwnerOnly);
+    owner_ = std::make_unique<DialogOwnerWindow>(display_);
   }
   pressWatch_ = std::make_unique<PressWatch>(
       display_, [this](unsigned long window) { PressedWhileWaiting(window); },
