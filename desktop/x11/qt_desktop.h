@@ -85,11 +85,11 @@ class QtDesktop final : public Platform, public WindowHost {
   // Where the keyboard goes back to once a menu, box or dialog is gone: the game window that
   // had it, else one the game shows.
   void GiveKeysBack(const QPointer<QWidget>& before);
-  // Takes the focus back once more if it leaves the program after a menu, box or dialog with
-  // nothing of the player's in between: a window manager hands it on once it has seen the
-  // window that had it go, which may be after the game gave it back. The player's click or key
-  // elsewhere ends the watch (keyboard_take_back.h).
-  void TakeBackIfHandedOn(std::function<void()> take);
+  // Watches for the window manager handing the focus on after a menu, box or dialog, and then
+  // takes it back once by `takeBack`, with nothing of the player's in between: a window manager
+  // hands it on once it has seen the window that had it go, which may be after the game gave it
+  // back. The player's click or key elsewhere ends the watch (keyboard_take_back.h).
+  void WatchForHandOn(std::function<void()> takeBack);
   void KeyboardLeft();
   // Where the keyboard went when it left the game, as the server tells.
   KeyboardTakeBack::Left WhereKeysWent();

@@ -40,7 +40,7 @@ void KeyboardWindow::ReadActiveSoon() {
   });
 }
 
-void KeyboardWindow::Take() {
+void KeyboardWindow::AskForKeyboard() {
   if (!isVisible()) show();
   // Active already, as when the window manager gave it before this window watched.
   if (!everFocused_) ReadActiveSoon();

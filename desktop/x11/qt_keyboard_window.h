@@ -14,8 +14,10 @@ class KeyboardWindow final : public UnseenWindow, public QAbstractNativeEventFil
   explicit KeyboardWindow(Display* display);
   ~KeyboardWindow() override;
 
-  // Shows the window the first time, and asks the compositor for the keyboard.
-  void Take();
+  // Shows the window the first time, and asks the compositor for the keyboard: only asks, since
+  // the compositor decides (a rule of the player's may refuse it); EverFocused tells whether it
+  // ever gave it.
+  void AskForKeyboard();
   // Whether the compositor has given the keyboard to any window of the program since it began:
   // its window manager named one active. Qt's focus window is no sign of it, since Qt sets the
   // X focus itself with each request, and XWayland delivers no key unless the compositor agrees.

@@ -37,7 +37,7 @@ UnseenWindow::UnseenWindow(Display* display, const QString& title, bool focusabl
   MarkOnEveryDesktop(display_, winId());
   // The game may not answer for a while (a save waiting for another copy's lock); a window
   // manager that pinged the window then would offer to kill a game that is not hung.
-  TakeNoPings(display_, winId());
+  DropPings(display_, winId());
   // Presses go to whatever lies beneath.
   SetShapeOf(display_, winId(), ShapeKind::Input, std::vector<Rect>{});
 }
