@@ -1,16 +1,14 @@
 #include "desktop/x11/qt_keyboard_window.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QTimer>
-#include <QWindow>
 
 #include "desktop/x11/qt_x11.h"
 
 namespace desktop::x11 {
 
 KeyboardWindow::KeyboardWindow(Display* display)
-    : UnseenWindow(display, QStringLiteral("taskmole keyboard"), true) {
+    : UnseenWindow(display, QStringLiteral("taskmole keyboard"), true),
+      activeRead_(display, this, [this](bool ours) { everFocused_ = everFocused_ || ours; }) {
   setObjectName(QStringLiteral("keyboard"));
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -22,28 +20,14 @@ KeyboardWindow::~KeyboardWindow() {
 bool KeyboardWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
   if (!everFocused_ && eventType == "xcb_generic_event_t" &&
       ActiveWindowChanged(XDisplay(), message))
-    ReadActiveSoon();
+    activeRead_.Soon();
   return false;
-}
-
-void KeyboardWindow::ReadActiveSoon() {
-  // Not from inside Qt's event handling: the property's reply waits for the next turn.
-  if (readQueued_) return;
-  readQueued_ = true;
-  QTimer::singleShot(0, this, [this] {
-    readQueued_ = false;
-    const unsigned long active = ActiveWindow(XDisplay());
-    if (active == 0) return;
-    for (const QWindow* w : QGuiApplication::allWindows()) {
-      if (w->handle() != nullptr && w->winId() == active) everFocused_ = true;
-    }
-  });
 }
 
 void KeyboardWindow::AskForKeyboard() {
   if (!isVisible()) show();
   // Active already, as when the window manager gave it before this window watched.
-  if (!everFocused_) ReadActiveSoon();
+  if (!everFocused_) activeRead_.Soon();
   activateWindow();
   Flush(XDisplay());
 }

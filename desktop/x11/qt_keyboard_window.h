@@ -5,6 +5,7 @@
 // Focused, it lets the game hear the keys, and they go nowhere else.
 #include <QAbstractNativeEventFilter>
 
+#include "desktop/x11/qt_active_read.h"
 #include "desktop/x11/qt_unseen_window.h"
 
 namespace desktop::x11 {
@@ -26,10 +27,8 @@ class KeyboardWindow final : public UnseenWindow, public QAbstractNativeEventFil
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
-  void ReadActiveSoon();
-
-  bool readQueued_ = false;
   bool everFocused_ = false;
+  ActiveRead activeRead_;
 };
 
 }  // namespace desktop::x11
