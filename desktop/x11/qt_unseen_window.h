@@ -1,8 +1,8 @@
 #pragma once
 // A managed window the player never sees: transparent, one pixel, no frame, taking no clicks,
 // out of task lists, pagers and window switchers, on every desktop. The game keeps one under
-// XWayland to take the keyboard (qt_keyboard_window.h) and one on X11 to own its dialogs and
-// boxes (qt_dialog_owner.h).
+// XWayland to ask the compositor for the keyboard by (qt_keyboard_window.h) and one on X11 to
+// own its dialogs and boxes (qt_dialog_owner.h).
 #include <QWidget>
 
 using Display = struct _XDisplay;
