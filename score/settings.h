@@ -1,7 +1,8 @@
 #pragma once
 // The settings file, taskmole.ini (named after the program), where score/ini_location.h finds
-// it: beside the program where its folder may be written, else in the player's data folder. Its
-// text is in the ANSI code page. Copies of the game running at once take turns at it under a lock,
+// it: the player's own in the player's data folder once it exists, else beside the program where
+// its folder may be written, else the player's own, made at the first save. Its text is in the
+// ANSI code page. Copies of the game running at once take turns at it under a lock,
 // and each change is one read and one replacement of the whole file.
 #include <functional>
 #include <string>

@@ -61,9 +61,10 @@ QtDesktop::QtDesktop() {
   screenWatch_ = std::make_unique<ScreenWatch>(display_, [this] { ScreenChanged(); });
   if (OnXWayland()) {
     keyboard_ = std::make_unique<KeyboardWindow>(display_);
-    desktopSwitch_ = std::make_unique<DesktopSwitchWatch>(display_, [this] { keyboard_->Take(); });
+    desktopSwitch_ =
+        std::make_unique<DesktopSwitchWatch>(display_, [this] { keyboard_->AskForKeyboard(); });
   } else {
-    owner_ = std::make_unique<KeyboardWindow>(display_, KeyboardWindow::Role::OwnerOnly);
+    owner_ = std::make_unique<DialogOwnerWindow>(display_);
   }
   pressWatch_ = std::make_unique<PressWatch>(
       display_, [this](unsigned long window) { PressedWhileWaiting(window); },
@@ -115,7 +116,7 @@ void QtDesktop::OwnerUp() {
 void QtDesktop::WantKeys() {
   if (keyboard_ == nullptr || QGuiApplication::focusWindow() != nullptr) return;
   if (Tracing()) Trace("focus", "asked");
-  keyboard_->Take();
+  keyboard_->AskForKeyboard();
   if (noKeysNoticeArmed_) return;
   noKeysNoticeArmed_ = true;
   QTimer::singleShot(kNoKeysNoticeMs, keyboard_.get(), [this] {
@@ -278,7 +279,7 @@ void QtDesktop::Show(WindowId w) {
     if (!wasVisible && !KeyboardElsewhere()) WantKeys();
     return;
   }
-  win->TakeKeyboard();  // the focus comes along, so keys go nowhere else
+  win->AskForKeyboard();  // the focus comes along, so keys go nowhere else
 }
 
 void QtDesktop::Hide(WindowId w) {

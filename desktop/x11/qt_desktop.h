@@ -13,6 +13,7 @@
 #include "desktop/keyboard_take_back.h"
 #include "desktop/platform.h"
 #include "desktop/x11/qt_desktop_switch.h"
+#include "desktop/x11/qt_dialog_owner.h"
 #include "desktop/x11/qt_key_event_stop.h"
 #include "desktop/x11/qt_key_state.h"
 #include "desktop/x11/qt_keyboard_window.h"
@@ -84,11 +85,11 @@ class QtDesktop final : public Platform, public WindowHost {
   // Where the keyboard goes back to once a menu, box or dialog is gone: the game window that
   // had it, else one the game shows.
   void GiveKeysBack(const QPointer<QWidget>& before);
-  // Takes the focus back once more if it leaves the program after a menu, box or dialog with
-  // nothing of the player's in between: a window manager hands it on once it has seen the
-  // window that had it go, which may be after the game gave it back. The player's click or key
-  // elsewhere ends the watch (keyboard_take_back.h).
-  void TakeBackIfHandedOn(std::function<void()> take);
+  // Watches for the window manager handing the focus on after a menu, box or dialog, and then
+  // takes it back once by `takeBack`, with nothing of the player's in between: a window manager
+  // hands it on once it has seen the window that had it go, which may be after the game gave it
+  // back. The player's click or key elsewhere ends the watch (keyboard_take_back.h).
+  void WatchForHandOn(std::function<void()> takeBack);
   void KeyboardLeft();
   // Where the keyboard went when it left the game, as the server tells.
   KeyboardTakeBack::Left WhereKeysWent();
@@ -103,7 +104,10 @@ class QtDesktop final : public Platform, public WindowHost {
   // The window that dialogs and boxes belong to: under XWayland the managed window, so that
   // the compositor keeps them out of its task lists and gives the keyboard back to it when they
   // close; on X11 one mapped from the first dialog or box on.
-  QWidget* DialogOwner() const { return keyboard_ ? keyboard_.get() : owner_.get(); }
+  QWidget* DialogOwner() const {
+    if (keyboard_) return keyboard_.get();
+    return owner_.get();
+  }
   // The owner mapped before the dialog or box maps, so that the window manager knows it by
   // then; it stays mapped: muffin listed a box whose owner had been mapped again.
   void OwnerUp();
@@ -122,7 +126,7 @@ class QtDesktop final : public Platform, public WindowHost {
   std::function<void()> take_;
   std::uint32_t lastInputTime_ = 0;           // the server time of the last key or button event had
   std::unique_ptr<KeyboardWindow> keyboard_;  // under XWayland only
-  std::unique_ptr<KeyboardWindow> owner_;     // on X11 only
+  std::unique_ptr<DialogOwnerWindow> owner_;  // on X11 only
   std::unique_ptr<DesktopSwitchWatch> desktopSwitch_;  // under XWayland only
   QPointer<QWidget> waitingOn_;                        // the dialog or box open, if any
   bool modalAway_ = false;

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <functional>
 
+#include "desktop/x11/qt_active_read.h"
+
 using Display = struct _XDisplay;
 
 namespace desktop::x11 {
@@ -23,13 +25,11 @@ class DesktopSwitchWatch final : public QObject, public QAbstractNativeEventFilt
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
-  void ReadActiveSoon();
-
   Display* display_;
   std::function<void()> switched_;
   // Whether the window manager's active window was the game's when last read.
   bool focused_ = false;
-  bool readQueued_ = false;
+  ActiveRead activeRead_;
 };
 
 }  // namespace desktop::x11

@@ -132,7 +132,7 @@ void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
     // Under XWayland the compositor gives the keyboard back to the dialog's owner itself; an X
     // focus request from an unmanaged window it would undo at once.
     WantKeys();
-    TakeBackIfHandedOn([this] { WantKeys(); });
+    WatchForHandOn([this] { WantKeys(); });
     return;
   }
   // No window manager gives the keyboard back to an unmanaged window: bare, it stays on the
@@ -145,16 +145,16 @@ void QtDesktop::GiveKeysBack(const QPointer<QWidget>& before) {
       to = it->second.data();
   }
   if (to == nullptr) return;
-  TakeFocus(display_, to->winId());
-  TakeBackIfHandedOn([this, back = QPointer<QWidget>(to)] {
-    if (back != nullptr && back->isVisible()) TakeFocus(display_, back->winId());
+  GiveFocus(display_, to->winId());
+  WatchForHandOn([this, back = QPointer<QWidget>(to)] {
+    if (back != nullptr && back->isVisible()) GiveFocus(display_, back->winId());
   });
 }
 
-void QtDesktop::TakeBackIfHandedOn(std::function<void()> take) {
+void QtDesktop::WatchForHandOn(std::function<void()> takeBack) {
   // One watch at a time: menus opened and closed in quick turns would each leave one.
   takeBack_.Begin(lastInputTime_);
-  take_ = std::move(take);
+  take_ = std::move(takeBack);
   if (focusWatch_) return;
   focusWatch_ = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
                                  [this](QWindow* now) {

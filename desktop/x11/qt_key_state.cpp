@@ -82,7 +82,7 @@ int KeyState::Fd() const {
   return display_ ? ConnectionNumber(display_.get()) : -1;
 }
 
-bool KeyState::Take(bool fromConnection) {
+bool KeyState::ProcessEvents(bool fromConnection) {
   if (!display_) return false;
   Display* d = display_.get();
   bool came = false;
@@ -166,7 +166,7 @@ const std::vector<unsigned char>& KeyState::Codes(int virtualKey) {
 
 std::int16_t KeyState::ReadInPoll(int virtualKey) {
   if (!display_) return 0;
-  Take(!polled_);
+  ProcessEvents(!polled_);
   polled_ = true;
   return StateOf(virtualKey);
 }
@@ -181,7 +181,7 @@ std::int16_t KeyState::StateOf(int virtualKey) {
     // The raw presses the server sent before its key map are queued now: a key the map shows
     // down has its press counted too, however soon after it this read came. They leave the
     // map fresh, so a poll asks for it once.
-    Take(false);
+    ProcessEvents(false);
   }
   return presses_.Read(Codes(virtualKey), keymap_, keymapSerial_);
 }

@@ -31,8 +31,8 @@ class KeyState {
   // pressed since the previous read of this key.
   void BeginPoll() { polled_ = false; }
   std::int16_t ReadInPoll(int virtualKey);
-  // Takes in the raw key events and mapping changes that have arrived; true if any came.
-  bool Drain() { return Take(true); }
+  // Processes the raw key events and mapping changes that have arrived; true if any came.
+  bool Drain() { return ProcessEvents(true); }
   // Every key press and release comes as an event on Fd(): a wait for keys needs no timeout.
   bool EventDriven() const { return display_ != nullptr && xiOpcode_ >= 0; }
   // The keycodes that carry the virtual key's keysyms now, in ascending order.
@@ -43,8 +43,9 @@ class KeyState {
     void operator()(Display* d) const;
   };
   void LoadMapping();
-  // The events queued, after reading the connection or not; true if a key or mapping event came.
-  bool Take(bool fromConnection);
+  // Processes the events queued, after reading the connection or not (a poll reads it once, its
+  // later reads take only what that read queued); true if a key or mapping event came.
+  bool ProcessEvents(bool fromConnection);
   std::int16_t StateOf(int virtualKey);
 
   std::unique_ptr<Display, DisplayCloser> display_;

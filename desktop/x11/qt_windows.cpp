@@ -105,7 +105,7 @@ void NativeWindow::SetRegion(std::optional<Region> region) {
   if (style_ == WindowStyle::Child) update();
 }
 
-void NativeWindow::TakeKeyboard() {
+void NativeWindow::AskForKeyboard() {
   activateWindow();
 }
 

@@ -32,8 +32,9 @@ class NativeWindow final : public QWidget {
 
   void SetPixelGeometry(const Rect& r);
   void SetRegion(std::optional<Region> region);  // the X shape, bounding and input
-  // Asks for the keyboard focus, where asking does any good.
-  void TakeKeyboard();
+  // Asks the window manager for the keyboard focus (Qt's activation request), where asking does
+  // any good: the window manager decides, and may give it to the window later, or never.
+  void AskForKeyboard();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

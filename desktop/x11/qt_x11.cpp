@@ -141,7 +141,7 @@ void MarkFixedDialog(Display* display, unsigned long window) {
   XFlush(display);
 }
 
-void TakeNoPings(Display* display, unsigned long window) {
+void DropPings(Display* display, unsigned long window) {
   Atom* protocols = nullptr;
   int count = 0;
   if (XGetWMProtocols(display, window, &protocols, &count) == 0) return;
@@ -226,7 +226,7 @@ std::optional<std::uint32_t> UserTime(Display* display, unsigned long window) {
   return static_cast<std::uint32_t>(*time);
 }
 
-void TakeFocus(Display* display, unsigned long window) {
+void GiveFocus(Display* display, unsigned long window) {
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XFlush(display);
 }

@@ -51,7 +51,7 @@ void MarkFixedDialog(Display* display, unsigned long window);
 // Leaves _NET_WM_PING out of the window's WM_PROTOCOLS, which Qt puts there: the window manager
 // then never pings it, and never calls the program hung for a ping it could not answer while it
 // waits on something else.
-void TakeNoPings(Display* display, unsigned long window);
+void DropPings(Display* display, unsigned long window);
 
 // Asks the window manager, before the window is first mapped, for the player's attention to it
 // (_NET_WM_STATE_DEMANDS_ATTENTION and the urgency hint), as a window that was not given the
@@ -75,9 +75,10 @@ unsigned long FocusedWindow(Display* display);
 std::optional<std::uint32_t> UserTime(Display* display, unsigned long window);
 
 // Gives the keyboard focus to an unmanaged window now, whatever focus change the server has seen
-// last: Qt asks with the time of the last event it read, which loses to a window manager that
-// moved the focus since.
-void TakeFocus(Display* display, unsigned long window);
+// last: no window manager decides for an unmanaged window, so the program sets the X focus
+// itself rather than ask. Qt asks with the time of the last event it read, which loses to a
+// window manager that moved the focus since.
+void GiveFocus(Display* display, unsigned long window);
 
 // Whether the X server says it is XWayland by its own extension (23.1 and later).
 bool HasXWaylandExtension(Display* display);

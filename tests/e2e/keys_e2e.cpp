@@ -58,15 +58,6 @@ TEST_F(ModalKeys, EscAndEnterInTheMenuOrTheVersionDialogNeitherEndNorStart) {
       << "the program ended instead";
 }
 
-// The keycode of a keysym as a client that starts now sees it (Xlib's copy is fresh then).
-int KeycodeNow(KeySym sym) {
-  Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr) return 0;
-  const int code = XKeysymToKeycode(d, sym);
-  XCloseDisplay(d);
-  return code;
-}
-
 bool Shell(const std::string& command) {
   return std::system(command.c_str()) == 0;
 }

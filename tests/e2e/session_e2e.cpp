@@ -24,15 +24,6 @@ namespace {
 constexpr int kDialogWidth = 263, kDialogHeight = 75;
 constexpr const char* kTable = "[Data]\nHISCORE1=80,,2026/01/02 03:04:05\n";
 
-// The keycode of a keysym in the server's keyboard mapping.
-int KeycodeOf(KeySym sym) {
-  Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr) return 0;
-  const int code = XKeysymToKeycode(d, sym);
-  XCloseDisplay(d);
-  return code;
-}
-
 class Session : public E2eTest {
  protected:
   void SetUp() override {
@@ -224,7 +215,7 @@ TEST_F(Session, AKeyWhosePressTheShellTookIsNoKeyOfTheGame) {
       ASSERT_NO_FATAL_FAILURE(StartRound());
       ASSERT_TRUE(WaitFor([&] { return x_.FindOne("frmSCO").has_value(); }, 5000)) << "no plate";
     }
-    const std::string esc = std::to_string(KeycodeOf(XK_Escape));
+    const std::string esc = std::to_string(KeycodeNow(XK_Escape));
     bool lone = false;
     std::string keys;
     // The case itself: Esc's release reached the game, its press did not. Where the shell kept

@@ -56,6 +56,14 @@ std::string KeyName(unsigned long keysym) {
 
 }  // namespace
 
+int KeycodeNow(unsigned long keysym) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return 0;
+  const int code = XKeysymToKeycode(d, keysym);
+  XCloseDisplay(d);
+  return code;
+}
+
 // Windows come and go while the tests look at them: a request about one that is gone fails,
 // and the answer reads as "nothing there" instead of ending the tests.
 static int IgnoreXErrors(Display*, XErrorEvent*) {

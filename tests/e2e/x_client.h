@@ -24,6 +24,10 @@ struct XFreeDeleter {
   void operator()(void* p) const;
 };
 
+// The keycode of a keysym as a client that starts now sees it (Xlib's copy is fresh then); 0
+// without a display.
+int KeycodeNow(unsigned long keysym);
+
 class XClient {
  public:
   XClient();  // the display in DISPLAY; throws when there is none
