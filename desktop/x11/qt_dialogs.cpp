@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -27,6 +29,21 @@ namespace {
 
 QString Q(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Qt sizes a box to its text and leaves 50 pixels beside its title, but a window manager's title
+// bar also holds the box's icon and up to three buttons: Openbox cut a short text's box's title
+// to "ta...ole". A row that holds no widget widens the box to its title in bold type beside four
+// square buttons of a title bar's height; Qt keeps its content centred.
+void WidenToTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  QFont bold = box.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  const int width = metrics.horizontalAdvance(box.windowTitle()) + 4 * (metrics.height() + 8) + 50;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 void Build(QMenu& menu, MenuItem& tree, const std::function<void(MenuItem&)>& aboutToOpen) {
@@ -240,6 +257,7 @@ void QtDesktop::MessageBox(std::string_view text, std::string_view title) {
   const bool elsewhere = KeyboardElsewhere();
   if (Tracing()) Trace("focus", elsewhere ? "box elsewhere" : "box with the game");
   if (elsewhere) box.setAttribute(Qt::WA_ShowWithoutActivating);
+  WidenToTitle(box);
   box.winId();
   const bool plain = RulesFor(WindowManagerName(display_)).dialogsAsPlain;
   if (plain) MarkType(display_, box.winId(), WindowType::Normal);
