@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = app::OwnFolder();
   app::SessionFacts facts;
   facts.forced = option.forced;
-  facts.xDisplayNamed = std::getenv("DISPLAY") != nullptr;
+  const char* display = std::getenv("DISPLAY");
+  facts.xDisplayNamed = display != nullptr && *display != '\0';
   facts.x11Installed = Executable(folder / app::RowOf(app::FrontEnd::X11).program);
   facts.waylandInstalled = Executable(folder / app::RowOf(app::FrontEnd::Wayland).program);
   // The X11 program needs no probe: it says itself, in one line, where no X display answers.

@@ -23,7 +23,7 @@ struct SessionFacts {
   WaylandAnswer wayland = WaylandAnswer::None;
   std::string waylandName;  // the display's name as given, for the messages
   unsigned layerShellVersion = 0;
-  bool xDisplayNamed = false;  // DISPLAY set
+  bool xDisplayNamed = false;  // DISPLAY set and not empty
   bool x11Installed = false;   // the front ends' programs beside the command
   bool waylandInstalled = false;
 };

@@ -131,9 +131,9 @@ check "--help answered by the command itself" 0 "$("$command" --help)" "" \
 
 if [ "$sway" = 1 ]; then
   # A real compositor's registry: sway offers the layer shell at version 4.
-  check "sway" 0 "wayland PID" "" DISPLAY="$DISPLAY" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" "$b"
+  check "sway" 0 "wayland PID" "" DISPLAY="${DISPLAY:-}" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" "$b"
   check "x11 forced on sway" 0 "x11 PID" "" \
-    DISPLAY="$DISPLAY" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" TASKMOLE_FRONT_END=x11 "$b"
+    DISPLAY="${DISPLAY:-}" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" TASKMOLE_FRONT_END=x11 "$b"
 fi
 [ "$fail" -eq 0 ] && echo "ok: the front end chosen in every case"
 exit "$fail"
