@@ -251,21 +251,21 @@ void GtkDesktop::KeyEvent(NativeWindow& window, const GdkEventKey& event) {
   // Keys that a dialog's own handling takes are the dialog's.
   if (window.Style() != WindowStyle::Borderless) return;
   if (event.type == GDK_KEY_PRESS) {
-    keys_.Press(event.hardware_keycode);
+    keys_.Press(event.hardware_keycode, event.keyval);
   } else {
     keys_.Release(event.hardware_keycode);
   }
 }
 
 void GtkDesktop::Focus(NativeWindow& window, bool in) {
+  if (Tracing()) Trace("focus", (in ? "in " : "out ") + window.Name());
   if (in) {
     focused_ = &window;
     awayByPlayer_ = false;
+    keys_.MappingChanged();
     // It has come: back to the mode in which a click elsewhere moves it on.
-    if (taking_ == &window) {
-      taking_ = nullptr;
-      if (onDemand_) window.SetKeyboardMode(RestingMode());
-    }
+    if (taking_ != nullptr && onDemand_) taking_->SetKeyboardMode(RestingMode());
+    if (onDemand_) taking_ = nullptr;
     return;
   }
   keys_.KeyboardLeft();

@@ -33,6 +33,8 @@ void FreeArea::Make(Probe& probe, int exclusiveZone) {
     gtk_widget_set_visual(probe.window, rgba);
   gtk_widget_set_app_paintable(probe.window, TRUE);
   gtk_window_set_decorated(window, FALSE);
+  // GTK's own size until the compositor's first configure, which no output has.
+  gtk_window_set_default_size(window, 1, 1);
   g_signal_connect(probe.window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) {
                      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
                      cairo_set_source_rgba(cr, 0, 0, 0, 0);

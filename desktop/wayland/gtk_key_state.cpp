@@ -31,14 +31,35 @@ void SetBit(KeyPresses::KeyMap& map, unsigned code, bool down) {
   map[byte] = static_cast<char>(down ? (map[byte] | bit) : (map[byte] & ~bit));
 }
 
+// The virtual key a key event's key value is, or 0.
+int VirtualKeyOf(guint keyval) {
+  keyval = gdk_keyval_to_lower(keyval);
+  if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) return kVkReturn;
+  if (keyval == GDK_KEY_Escape) return kVkEscape;
+  if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return kVkDigit0 + static_cast<int>(keyval - GDK_KEY_0);
+  if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9)
+    return kVkNumpad0 + static_cast<int>(keyval - GDK_KEY_KP_0);
+  if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return kVkA + static_cast<int>(keyval - GDK_KEY_a);
+  return 0;
+}
+
 }  // namespace
 
 KeyState::KeyState() {
   presses_.Start(map_, true);
 }
 
-void KeyState::Press(unsigned code) {
+void KeyState::Press(unsigned code, unsigned keyval) {
   if (code >= KeyPresses::kCodes) return;
+  // A keyboard that came after the start may have a map the toolkit has not looked up yet:
+  // the key a press carries is known by its code from now on.
+  if (const int vk = VirtualKeyOf(keyval); vk != 0) {
+    auto& seen = seen_[vk];
+    if (std::find(seen.begin(), seen.end(), code) == seen.end()) {
+      seen.push_back(static_cast<unsigned char>(code));
+      codes_.erase(vk);
+    }
+  }
   if (Tracing()) Trace("key", "+" + std::to_string(code));
   SetBit(map_, code, true);
   presses_.Press(code, order_++);
@@ -76,8 +97,15 @@ const std::vector<unsigned char>& KeyState::Codes(int virtualKey) {
       g_free(keys);
     }
   }
+  if (auto seen = seen_.find(virtualKey); seen != seen_.end())
+    codes.insert(codes.end(), seen->second.begin(), seen->second.end());
   std::sort(codes.begin(), codes.end());
   codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  // No keyboard yet (a seat may gain one later): looked up again at the next read.
+  if (codes.empty()) {
+    static const std::vector<unsigned char> none;
+    return none;
+  }
   return codes_[virtualKey] = std::move(codes);
 }
 

@@ -15,12 +15,13 @@ class KeyState {
  public:
   KeyState();
   // Key events as GDK gives them, by hardware key code.
-  void Press(unsigned code);
+  void Press(unsigned code, unsigned keyval);
   void Release(unsigned code);
   void KeyboardLeft();
   // 0x8000 down now, 0x0001 pressed since the previous read of this key.
   std::int16_t Read(int virtualKey);
-  // The keyboard map changed: the key codes of every key are looked up again.
+  // The keyboard map changed, or may have (a keyboard enters with its own): the key codes of
+  // every key are looked up again.
   void MappingChanged() { codes_.clear(); }
 
  private:
@@ -29,6 +30,7 @@ class KeyState {
   KeyPresses::KeyMap map_{};
   std::uint64_t order_ = 1;
   std::map<int, std::vector<unsigned char>> codes_;
+  std::map<int, std::vector<unsigned char>> seen_;  // codes whose presses carried the key
 };
 
 }  // namespace desktop::wayland
