@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "desktop/trace.h"
 #include "desktop/window_rules.h"
@@ -39,14 +40,19 @@ GtkDesktop::GtkDesktop() {
   }
   ReadArea();
   App();
+  seatWatch_ = std::make_unique<SeatWatch>([this](bool added) { KeyboardDevice(added); });
   g_signal_connect(gdk_keymap_get_for_display(gdk_display_get_default()), "keys-changed",
                    G_CALLBACK(+[](GdkKeymap*, gpointer self) {
-                     static_cast<GtkDesktop*>(self)->keys_.MappingChanged();
+                     auto* desk = static_cast<GtkDesktop*>(self);
+                     desk->keys_.MappingChanged();
+                     desk->keymapSinceOut_ = true;
                    }),
                    this);
 }
 
-GtkDesktop::~GtkDesktop() = default;
+GtkDesktop::~GtkDesktop() {
+  if (awayCheck_ != 0) g_source_remove(awayCheck_);
+}
 
 void GtkDesktop::ReadArea() {
   scale_ = area_->Scale();
@@ -73,17 +79,26 @@ NativeWindow* GtkDesktop::Find(WindowId w) const {
   return it != windows_.end() ? it->second.get() : nullptr;
 }
 
-int GtkDesktop::RestingMode() const {
-  // On a version-3 layer shell a surface cannot be given the keyboard by a click: it takes it
-  // whole while the game shows, and none while a menu, dialog or box has it.
-  return onDemand_ ? GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND : GTK_LAYER_SHELL_KEYBOARD_MODE_NONE;
+int GtkDesktop::HeldMode() const {
+  return onDemand_ ? GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND
+                   : GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE;
+}
+
+void GtkDesktop::Hold(GtkWindow* window, bool ask) {
+  if (holder_ != nullptr && holder_ != window)
+    gtk_layer_set_keyboard_mode(holder_, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+  holder_ = window;
+  asking_ = ask && window != nullptr;
+  if (window == nullptr) return;
+  gtk_layer_set_keyboard_mode(
+      window, static_cast<GtkLayerShellKeyboardMode>(
+                  ask ? static_cast<int>(GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE) : HeldMode()));
 }
 
 WindowId GtkDesktop::CreateWindow(const WindowSpec& spec) {
   NativeWindow* parent = spec.style == WindowStyle::Child ? Find(spec.parent) : nullptr;
   const WindowId id = nextId_++;
   auto win = std::make_unique<NativeWindow>(*this, id, spec, parent);
-  if (spec.style != WindowStyle::Child) win->SetKeyboardMode(RestingMode());
   windows_[id] = std::move(win);
   return id;
 }
@@ -94,8 +109,10 @@ void GtkDesktop::DestroyWindow(WindowId w) {
   NativeWindow* win = it->second.get();
   win->Detach();
   win->Hide();
-  if (focused_ == win) focused_ = nullptr;
-  if (taking_ == win) taking_ = nullptr;
+  if (win->Style() != WindowStyle::Child) {
+    if (focused_ == win->Top()) focused_ = nullptr;
+    if (holder_ == win->Top()) holder_ = nullptr;
+  }
   // It may be the window whose event is being handled right now.
   retired_.push_back(std::move(it->second));
   windows_.erase(it);
@@ -117,7 +134,6 @@ bool GtkDesktop::SetRegion(WindowId w, const std::optional<Region>& region) {
 }
 
 NativeWindow* GtkDesktop::ShownGameWindow() const {
-  if (focused_ != nullptr && focused_->Visible()) return focused_;
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
     NativeWindow* win = it->second.get();
     if (win->Style() == WindowStyle::Borderless && win->Visible() &&
@@ -129,9 +145,11 @@ NativeWindow* GtkDesktop::ShownGameWindow() const {
 
 void GtkDesktop::TakeKeys(NativeWindow& window) {
   if (Tracing()) Trace("focus", "asked");
-  if (taking_ != nullptr && taking_ != &window) taking_->SetKeyboardMode(RestingMode());
-  taking_ = &window;
-  window.SetKeyboardMode(GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
+  // Where the game has it already, it stays on that surface.
+  if (focused_ != nullptr && focused_ == holder_ && window.Style() == WindowStyle::Borderless &&
+      gtk_widget_get_visible(GTK_WIDGET(focused_)))
+    return;
+  Hold(window.Top(), true);
 }
 
 void GtkDesktop::Show(WindowId w) {
@@ -148,15 +166,12 @@ void GtkDesktop::Show(WindowId w) {
 void GtkDesktop::Hide(WindowId w) {
   NativeWindow* win = Find(w);
   if (win == nullptr) return;
-  const bool had = focused_ == win || taking_ == win;
   win->Hide();
-  if (taking_ == win) {
-    win->SetKeyboardMode(RestingMode());
-    taking_ = nullptr;
-  }
-  if (focused_ == win) focused_ = nullptr;
+  if (win->Style() == WindowStyle::Child || holder_ != win->Top()) return;
+  Hold(nullptr, false);
+  if (focused_ == win->Top()) focused_ = nullptr;
   // The keyboard stays with the game: another of its windows takes it.
-  if (had && !awayByPlayer_ && modal_ == nullptr && !inMenu_) {
+  if (!awayByPlayer_ && modal_ == nullptr && !inMenu_) {
     if (NativeWindow* next = ShownGameWindow()) TakeKeys(*next);
   }
 }
@@ -232,23 +247,21 @@ void GtkDesktop::GiveKeysBack() {
 void GtkDesktop::Pressed(NativeWindow& window) {
   // A click on the game brings the keyboard back from wherever the player had it; while a
   // dialog or box is open, to that.
-  awayByPlayer_ = false;
   if (modal_ != nullptr && window.Top() != modal_) {
     if (Tracing()) Trace("focus", "pressed the game");
-    for (auto& [id, win] : windows_) {
-      if (win->Top() == modal_ && win->Style() == WindowStyle::FixedDialog) {
-        TakeKeys(*win);
-        return;
-      }
-    }
-    gtk_layer_set_keyboard_mode(modal_, GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
+    awayByPlayer_ = false;
+    Hold(modal_, true);
     return;
   }
-  if (!onDemand_ && window.Style() == WindowStyle::Borderless) TakeKeys(window);
+  if (focused_ == nullptr) {
+    awayByPlayer_ = false;
+    TakeKeys(window);
+  }
 }
 
 void GtkDesktop::KeyEvent(NativeWindow& window, const GdkEventKey& event) {
   // Keys that a dialog's own handling takes are the dialog's.
+  keymapSinceOut_ = false;  // the keyboard map a key came after is no news
   if (window.Style() != WindowStyle::Borderless) return;
   if (event.type == GDK_KEY_PRESS) {
     keys_.Press(event.hardware_keycode, event.keyval);
@@ -257,25 +270,59 @@ void GtkDesktop::KeyEvent(NativeWindow& window, const GdkEventKey& event) {
   }
 }
 
-void GtkDesktop::Focus(NativeWindow& window, bool in) {
-  if (Tracing()) Trace("focus", (in ? "in " : "out ") + window.Name());
+void GtkDesktop::FocusChanged(GtkWindow* window, bool in) {
+  if (Tracing()) {
+    const char* title = gtk_window_get_title(window);
+    Trace("focus", (in ? "in " : "out ") + std::string(title != nullptr ? title : ""));
+  }
   if (in) {
-    focused_ = &window;
-    awayByPlayer_ = false;
+    if (awayCheck_ != 0 && lastOut_ == window) bounced_ = true;
+    focused_ = window;
     keys_.MappingChanged();
     // It has come: back to the mode in which a click elsewhere moves it on.
-    if (taking_ != nullptr && onDemand_) taking_->SetKeyboardMode(RestingMode());
-    if (onDemand_) taking_ = nullptr;
+    if (asking_ && holder_ == window) Hold(window, false);
+    if (!bounced_) awayByPlayer_ = false;
     return;
   }
   keys_.KeyboardLeft();
-  if (focused_ != &window) return;
+  if (focused_ != window) return;
   focused_ = nullptr;
-  // Lost while shown and not to a menu, box or dialog of the game's own: the player moved it.
-  if (window.Visible() && taking_ == nullptr && !inMenu_ && modal_ == nullptr) {
-    awayByPlayer_ = true;
-    if (Tracing()) Trace("focus", "left");
+  lastOut_ = window;
+  // Once the events that came with it are in: the keyboard may have gone to another of the
+  // game's surfaces, or with the seat's keyboard.
+  if (awayCheck_ == 0) {
+    awayCheck_ = g_idle_add(
+        +[](gpointer self) {
+          auto* desk = static_cast<GtkDesktop*>(self);
+          desk->awayCheck_ = 0;
+          desk->CheckWhereKeysWent();
+          return G_SOURCE_REMOVE;
+        },
+        this);
   }
+}
+
+void GtkDesktop::CheckWhereKeysWent() {
+  const bool bounced = std::exchange(bounced_, false);
+  // A keyboard map came with the change: a keyboard came or changed, which the compositor
+  // answers by giving the focus again.
+  if (std::exchange(keymapSinceOut_, false)) return;
+  if (inMenu_ || asking_ || holder_ == nullptr) return;
+  if (!seatWatch_->HasKeyboard() || !gtk_widget_get_visible(GTK_WIDGET(holder_))) return;
+  // Gone to another program; or, where a compositor keeps the keyboard on a layer surface
+  // through a click on a window (sway 1.7), away and straight back.
+  if (focused_ != nullptr && !bounced) return;
+  // The player moved it: the game lets it be until a click on one of its windows.
+  awayByPlayer_ = true;
+  gtk_layer_set_keyboard_mode(holder_, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+  if (Tracing()) Trace("focus", "left");
+}
+
+void GtkDesktop::KeyboardDevice(bool added) {
+  if (Tracing()) Trace("focus", added ? "keyboard came" : "keyboard gone");
+  // A new keyboard enters the surface the compositor has focused: the game's, if it had it.
+  if (added && !awayByPlayer_ && focused_ == nullptr && holder_ != nullptr && !asking_)
+    Hold(holder_, true);
 }
 
 void GtkDesktop::ProcessPendingEvents() {

@@ -11,6 +11,7 @@
 #include "desktop/platform.h"
 #include "desktop/wayland/gtk_free_area.h"
 #include "desktop/wayland/gtk_key_state.h"
+#include "desktop/wayland/gtk_seat_watch.h"
 #include "desktop/wayland/gtk_windows.h"
 
 namespace desktop::wayland {
@@ -58,7 +59,7 @@ class GtkDesktop final : public Platform, public WindowHost {
   Rect FreeArea() const override { return free_; }
   void Pressed(NativeWindow& window) override;
   void KeyEvent(NativeWindow& window, const GdkEventKey& event) override;
-  void Focus(NativeWindow& window, bool in) override;
+  void Focus(NativeWindow& window, bool in) override { FocusChanged(window.Top(), in); }
 
   // The scale the pictures are drawn at: the output's, in whole device pixels.
   int OutputScale() const { return area_->Scale(); }
@@ -68,8 +69,19 @@ class GtkDesktop final : public Platform, public WindowHost {
   // Asks the compositor for the keyboard on this surface: exclusive for a moment, then on
   // demand again once it has come, so that a click elsewhere still moves it away.
   void TakeKeys(NativeWindow& window);
-  // The mode a surface of the game keeps while it is not taking the keyboard.
-  int RestingMode() const;
+  // Only one surface of the game at a time may take the keyboard, the holder; every other
+  // takes none, since a compositor may hand the keyboard to any surface that may take it
+  // whenever it arranges the layers (sway 1.7 does, on each move of a mole). `ask`: exclusive
+  // until it has come.
+  void Hold(GtkWindow* window, bool ask);
+  // The holder's mode once the keyboard has come: on demand, so that a click elsewhere moves
+  // it; on a version-3 layer shell, which has no such mode, exclusive while the game needs it.
+  int HeldMode() const;
+  void FocusChanged(GtkWindow* window, bool in);
+  // After the keyboard left the game: the player moved it, unless the seat lost its keyboard.
+  void CheckWhereKeysWent();
+  // A keyboard came to the seat or went from it (a virtual one, a keyboard plugged in).
+  void KeyboardDevice(bool added);
   // Where the keyboard goes once a menu, box or dialog is gone: a window of the game shown.
   void GiveKeysBack();
   NativeWindow* ShownGameWindow() const;
@@ -88,10 +100,17 @@ class GtkDesktop final : public Platform, public WindowHost {
   std::vector<std::unique_ptr<NativeWindow>> retired_;
   std::map<WindowId, GtkWidget*> buttons_;
   WindowId nextId_ = 1;
-  NativeWindow* focused_ = nullptr;  // the surface of the game that has the keyboard
-  NativeWindow* taking_ = nullptr;   // the surface asking for it
-  bool awayByPlayer_ = false;        // the player moved the keyboard to another program
-  GtkWindow* modal_ = nullptr;       // the dialog or box open, if any
+  GtkWindow* focused_ = nullptr;  // the surface of the game that has the keyboard
+  GtkWindow* holder_ = nullptr;   // the one that may take it
+  bool asking_ = false;           // the holder asked for it and it has not come yet
+  guint awayCheck_ = 0;
+  // The last "moved away" may have been the seat losing its keyboard, told only afterwards.
+  GtkWindow* lastOut_ = nullptr;  // the surface the keyboard left last
+  bool bounced_ = false;          // it left and came straight back (sway 1.7's click on a view)
+  bool keymapSinceOut_ = false;   // a keyboard map came since the last check: no click
+  std::unique_ptr<SeatWatch> seatWatch_;
+  bool awayByPlayer_ = false;   // the player moved the keyboard to another program
+  GtkWindow* modal_ = nullptr;  // the dialog or box open, if any
   bool inMenu_ = false;
 };
 

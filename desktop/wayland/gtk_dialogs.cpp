@@ -116,23 +116,33 @@ void GtkDesktop::MessageBox(std::string_view text, std::string_view title) {
   gtk_window_set_titlebar(window, bar);
   const bool elsewhere = awayByPlayer_;
   if (Tracing()) Trace("focus", elsewhere ? "box elsewhere" : "box with the game");
-  // Shown while the player is in another program: it takes the keyboard only when clicked, or
-  // the mole is.
-  gtk_layer_set_keyboard_mode(window, elsewhere
-                                          ? static_cast<GtkLayerShellKeyboardMode>(RestingMode())
-                                          : GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
+  gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
   WaitOn(nullptr, window);
-  // Once it has the keyboard, a click elsewhere may move it on again.
-  if (onDemand_) {
-    g_signal_connect(box, "focus-in-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) {
-                       gtk_layer_set_keyboard_mode(GTK_WINDOW(w),
-                                                   GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
-                       return FALSE;
-                     }),
-                     nullptr);
-  }
+  g_signal_connect(box, "focus-in-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) {
+                     static_cast<GtkDesktop*>(self)->FocusChanged(GTK_WINDOW(w), true);
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(box, "focus-out-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) {
+                     static_cast<GtkDesktop*>(self)->FocusChanged(GTK_WINDOW(w), false);
+                     return FALSE;
+                   }),
+                   this);
+  // Shown while the player is in another program, it takes the keyboard only when clicked, or
+  // the mole is.
+  g_signal_connect(box, "button-press-event",
+                   G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) {
+                     auto* desk = static_cast<GtkDesktop*>(self);
+                     desk->awayByPlayer_ = false;
+                     if (desk->focused_ != GTK_WINDOW(w)) desk->Hold(GTK_WINDOW(w), true);
+                     return FALSE;
+                   }),
+                   this);
+  if (!elsewhere) Hold(window, true);
   gtk_dialog_run(GTK_DIALOG(box));
   WaitOn(nullptr, nullptr);
+  if (holder_ == window) Hold(nullptr, false);
+  if (focused_ == window) focused_ = nullptr;
   gtk_widget_destroy(box);
   GiveKeysBack();
 }

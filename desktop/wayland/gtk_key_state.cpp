@@ -36,10 +36,12 @@ int VirtualKeyOf(guint keyval) {
   keyval = gdk_keyval_to_lower(keyval);
   if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) return kVkReturn;
   if (keyval == GDK_KEY_Escape) return kVkEscape;
-  if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return kVkDigit0 + static_cast<int>(keyval - GDK_KEY_0);
+  if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9)
+    return kVkDigit0 + static_cast<int>(keyval - GDK_KEY_0);
   if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9)
     return kVkNumpad0 + static_cast<int>(keyval - GDK_KEY_KP_0);
-  if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return kVkA + static_cast<int>(keyval - GDK_KEY_a);
+  if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z)
+    return kVkA + static_cast<int>(keyval - GDK_KEY_a);
   return 0;
 }
 

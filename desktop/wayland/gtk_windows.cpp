@@ -187,12 +187,6 @@ void NativeWindow::SetCaption(std::string_view caption) {
     gtk_header_bar_set_title(GTK_HEADER_BAR(bar), text.c_str());
 }
 
-void NativeWindow::SetKeyboardMode(int mode) {
-  if (style_ == WindowStyle::Child || mode == keyboardMode_) return;
-  keyboardMode_ = mode;
-  gtk_layer_set_keyboard_mode(GTK_WINDOW(widget_), static_cast<GtkLayerShellKeyboardMode>(mode));
-}
-
 void NativeWindow::Invalidate() {
   gtk_widget_queue_draw(area_ != nullptr ? area_ : widget_);
 }

@@ -53,7 +53,6 @@ class NativeWindow {
   void Hide();
   bool Visible() const { return visible_; }
   void SetCaption(std::string_view caption);
-  void SetKeyboardMode(int mode);  // a GtkLayerShellKeyboardMode
   void Invalidate();
 
  private:
@@ -79,7 +78,6 @@ class NativeWindow {
   std::optional<LayerPlace> place_;
   std::optional<Region> region_;
   bool visible_ = false;
-  int keyboardMode_ = -1;
 };
 
 }  // namespace desktop::wayland
