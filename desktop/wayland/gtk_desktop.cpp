@@ -262,6 +262,12 @@ void GtkDesktop::Pressed(NativeWindow& window) {
 void GtkDesktop::KeyEvent(NativeWindow& window, const GdkEventKey& event) {
   // Keys that a dialog's own handling takes are the dialog's.
   keymapSinceOut_ = false;  // the keyboard map a key came after is no news
+  // Esc closes the menu even where the keyboard that typed it came after the menu opened, and
+  // its keys reach the surface rather than the menu's grab.
+  if (menu_ != nullptr && event.type == GDK_KEY_PRESS && event.keyval == GDK_KEY_Escape) {
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(menu_));
+    return;
+  }
   if (window.Style() != WindowStyle::Borderless) return;
   if (event.type == GDK_KEY_PRESS) {
     keys_.Press(event.hardware_keycode, event.keyval);

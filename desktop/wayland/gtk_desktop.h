@@ -112,6 +112,7 @@ class GtkDesktop final : public Platform, public WindowHost {
   bool awayByPlayer_ = false;   // the player moved the keyboard to another program
   GtkWindow* modal_ = nullptr;  // the dialog or box open, if any
   bool inMenu_ = false;
+  GtkWidget* menu_ = nullptr;  // the menu open, if any
 };
 
 }  // namespace desktop::wayland

@@ -81,6 +81,7 @@ int GtkDesktop::PopupMenu(WindowId owner, MenuItem& root,
                    }),
                    run.loop);
   inMenu_ = true;
+  menu_ = menu;
   GdkEvent* trigger = gtk_get_current_event();
   gtk_menu_popup_at_pointer(GTK_MENU(menu), trigger);
   if (trigger != nullptr) gdk_event_free(trigger);
@@ -90,6 +91,7 @@ int GtkDesktop::PopupMenu(WindowId owner, MenuItem& root,
   }
   g_main_loop_unref(run.loop);
   inMenu_ = false;
+  menu_ = nullptr;
   gtk_widget_destroy(menu);
   GiveKeysBack();
   return run.chosen;
@@ -109,11 +111,12 @@ void GtkDesktop::MessageBox(std::string_view text, std::string_view title) {
   gtk_layer_set_namespace(window, "taskmole");
   gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_TOP);
   gtk_layer_set_exclusive_zone(window, 0);
-  GtkWidget* bar = gtk_header_bar_new();
-  gtk_header_bar_set_title(GTK_HEADER_BAR(bar), caption.c_str());
-  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
-  gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), ":close");
-  gtk_window_set_titlebar(window, bar);
+  gtk_window_set_decorated(window, FALSE);
+  GtkWidget* bar = TitleBar(caption);
+  GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(box));
+  gtk_box_pack_start(GTK_BOX(content), bar, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(content), bar, 0);
+  gtk_widget_show_all(bar);
   const bool elsewhere = awayByPlayer_;
   if (Tracing()) Trace("focus", elsewhere ? "box elsewhere" : "box with the game");
   gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);

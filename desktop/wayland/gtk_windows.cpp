@@ -19,6 +19,15 @@ int CeilDiv(int a, int b) {
 
 }  // namespace
 
+GtkWidget* TitleBar(const std::string& title) {
+  GtkWidget* bar = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(bar), title.c_str());
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
+  gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), ":close");
+  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "titlebar");
+  return bar;
+}
+
 NativeWindow::NativeWindow(WindowHost& host, WindowId id, const WindowSpec& spec,
                            NativeWindow* parent)
     : host_(host),
@@ -58,19 +67,20 @@ NativeWindow::NativeWindow(WindowHost& host, WindowId id, const WindowSpec& spec
       gtk_widget_set_app_paintable(widget_, TRUE);
       gtk_window_set_decorated(window, FALSE);
     } else {
-      // Centred in the free strip, with the toolkit's own title bar and close box.
-      GtkWidget* bar = gtk_header_bar_new();
-      gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
-      gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), ":close");
-      gtk_header_bar_set_title(GTK_HEADER_BAR(bar), spec.caption.c_str());
-      gtk_window_set_titlebar(window, bar);
+      // Centred in the free strip, with the toolkit's own title bar and close box: a layer
+      // surface has no frame of the compositor's, and GTK draws none of its own for it.
+      GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+      GtkWidget* bar = TitleBar(spec.caption);
+      gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
       gtk_window_set_title(window, spec.caption.c_str());
       gtk_window_set_resizable(window, FALSE);
+      gtk_window_set_decorated(window, FALSE);
       fixed_ = gtk_fixed_new();
       area_ = gtk_drawing_area_new();
       gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK);
       gtk_fixed_put(GTK_FIXED(fixed_), area_, 0, 0);
-      gtk_container_add(GTK_CONTAINER(widget_), fixed_);
+      gtk_box_pack_start(GTK_BOX(column), fixed_, FALSE, FALSE, 0);
+      gtk_container_add(GTK_CONTAINER(widget_), column);
     }
   }
   GtkWidget* painted = area_ != nullptr ? area_ : widget_;
@@ -183,8 +193,11 @@ void NativeWindow::SetCaption(std::string_view caption) {
   if (style_ != WindowStyle::FixedDialog) return;
   const std::string text(caption);
   gtk_window_set_title(GTK_WINDOW(widget_), text.c_str());
-  if (GtkWidget* bar = gtk_window_get_titlebar(GTK_WINDOW(widget_)))
-    gtk_header_bar_set_title(GTK_HEADER_BAR(bar), text.c_str());
+  GtkWidget* column = gtk_bin_get_child(GTK_BIN(widget_));
+  GList* children = gtk_container_get_children(GTK_CONTAINER(column));
+  if (children != nullptr && GTK_IS_HEADER_BAR(children->data))
+    gtk_header_bar_set_title(GTK_HEADER_BAR(children->data), text.c_str());
+  g_list_free(children);
 }
 
 void NativeWindow::Invalidate() {

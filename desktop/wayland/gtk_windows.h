@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <optional>
+#include <string>
 
 #include "desktop/platform.h"
 #include "desktop/wayland/gtk_canvas.h"
@@ -14,6 +15,9 @@
 namespace desktop::wayland {
 
 class NativeWindow;
+
+// The toolkit's title bar with a close box, for a dialog or box on a layer surface.
+GtkWidget* TitleBar(const std::string& title);
 
 // What a window tells the desktop that made it, and asks of it; the desktop outlives its windows.
 class WindowHost {
