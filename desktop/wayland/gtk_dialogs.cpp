@@ -104,6 +104,8 @@ void GtkDesktop::MessageBox(std::string_view text, std::string_view title) {
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
                                           GTK_BUTTONS_OK, "%s", body.c_str());
   GtkWindow* window = GTK_WINDOW(box);
+  // Return presses OK, as on every desktop's box; Esc closes it, as the toolkit has it.
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
   const std::string caption(title);
   gtk_window_set_title(window, caption.c_str());
   // A layer surface, centred in the free strip: no task list shows it, as none shows the game.

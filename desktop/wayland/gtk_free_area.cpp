@@ -55,7 +55,7 @@ void FreeArea::OnSize(GtkWidget* widget, GdkRectangle* allocation, gpointer self
   auto* area = static_cast<FreeArea*>(self);
   Probe& probe = widget == area->free_.window ? area->free_ : area->whole_;
   if (probe.width == allocation->width && probe.height == allocation->height) return;
-  const bool known = probe.width > 0;
+  const bool known = probe.width > 1 && probe.height > 1;  // 1 x 1: not configured yet
   probe.width = allocation->width;
   probe.height = allocation->height;
   if (known && area->changed_) area->changed_();
@@ -63,7 +63,7 @@ void FreeArea::OnSize(GtkWidget* widget, GdkRectangle* allocation, gpointer self
 
 void FreeArea::OnScale(GObject*, GParamSpec*, gpointer self) {
   auto* area = static_cast<FreeArea*>(self);
-  if (area->free_.width > 0 && area->changed_) area->changed_();
+  if (area->free_.width > 1 && area->changed_) area->changed_();
 }
 
 int FreeArea::Scale() const {
