@@ -139,7 +139,9 @@ class Platform {
 
   virtual ScreenInfo Screen() = 0;
   // The part of the primary screen that panels and taskbars leave free, in screen pixels;
-  // nullopt when the system will not say.
+  // nullopt when the system will not say. Where a desktop gives a program no positions on the
+  // screen, only places within that part (Wayland's layer shell), it is reported with its
+  // top-left at (0, 0), and top-level windows are placed relative to it.
   virtual std::optional<Rect> UsableArea() = 0;
   virtual AppInfo App() = 0;
   // An environment variable, UTF-8; nullopt when unset, or where the front end reads none.

@@ -1,0 +1,445 @@
+#include "desktop/wayland/gtk_desktop.h"
+
+#include <gtk-layer-shell.h>
+#include <sys/auxv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+#include <utility>
+
+#include "desktop/trace.h"
+#include "desktop/window_rules.h"
+
+namespace desktop::wayland {
+
+namespace {
+
+constexpr int kAreaWaitMs = 5000;
+
+std::string Text(const Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+         "," + std::to_string(r.bottom);
+}
+
+}  // namespace
+
+GtkDesktop::GtkDesktop() {
+  if (!gtk_layer_is_supported()) {
+    EndProcessFailed("the Wayland compositor offers no layer shell (zwlr_layer_shell_v1)");
+  }
+  onDemand_ = gtk_layer_get_protocol_version() >= 4;
+  area_ = std::make_unique<wayland::FreeArea>([this] { AreaChanged(); });
+  if (!area_->WaitUntilKnown(kAreaWaitMs)) {
+    EndProcessFailed("the Wayland compositor gave the game no room on any output");
+  }
+  ReadArea();
+  App();
+  seatWatch_ = std::make_unique<SeatWatch>([this](bool added) { KeyboardDevice(added); });
+  g_signal_connect(gdk_keymap_get_for_display(gdk_display_get_default()), "keys-changed",
+                   G_CALLBACK(+[](GdkKeymap*, gpointer self) {
+                     auto* desk = static_cast<GtkDesktop*>(self);
+                     desk->keys_.MappingChanged();
+                     desk->keymapSinceOut_ = true;
+                   }),
+                   this);
+}
+
+GtkDesktop::~GtkDesktop() {
+  if (awayCheck_ != 0) g_source_remove(awayCheck_);
+}
+
+void GtkDesktop::ReadArea() {
+  scale_ = area_->Scale();
+  free_ = Rect{0, 0, area_->FreeWidth() * scale_, area_->FreeHeight() * scale_};
+  output_ = Rect{0, 0, area_->OutputWidth() * scale_, area_->OutputHeight() * scale_};
+  if (Tracing()) Trace("screen", Text(output_) + " usable " + Text(free_));
+}
+
+void GtkDesktop::AreaChanged() {
+  const int scaleBefore = scale_;
+  ReadArea();
+  // The pictures keep the scale the game began at; the places follow the new strip.
+  scale_ = scaleBefore;
+  free_ = Rect{0, 0, area_->FreeWidth() * scale_, area_->FreeHeight() * scale_};
+  output_ = Rect{0, 0, area_->OutputWidth() * scale_, area_->OutputHeight() * scale_};
+  for (auto& [id, win] : windows_) {
+    if (win->Style() == WindowStyle::Borderless) win->Place();
+  }
+  UsableAreaChanged();
+}
+
+NativeWindow* GtkDesktop::Find(WindowId w) const {
+  auto it = windows_.find(w);
+  return it != windows_.end() ? it->second.get() : nullptr;
+}
+
+int GtkDesktop::HeldMode() const {
+  return onDemand_ ? GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND
+                   : GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE;
+}
+
+void GtkDesktop::Hold(GtkWindow* window, bool ask) {
+  if (holder_ != nullptr && holder_ != window)
+    gtk_layer_set_keyboard_mode(holder_, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+  holder_ = window;
+  asking_ = ask && window != nullptr;
+  if (window == nullptr) return;
+  gtk_layer_set_keyboard_mode(
+      window, static_cast<GtkLayerShellKeyboardMode>(
+                  ask ? static_cast<int>(GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE) : HeldMode()));
+}
+
+WindowId GtkDesktop::CreateWindow(const WindowSpec& spec) {
+  NativeWindow* parent = spec.style == WindowStyle::Child ? Find(spec.parent) : nullptr;
+  const WindowId id = nextId_++;
+  auto win = std::make_unique<NativeWindow>(*this, id, spec, parent);
+  windows_[id] = std::move(win);
+  return id;
+}
+
+void GtkDesktop::DestroyWindow(WindowId w) {
+  auto it = windows_.find(w);
+  if (it == windows_.end()) return;
+  NativeWindow* win = it->second.get();
+  win->Detach();
+  win->Hide();
+  if (win->Style() != WindowStyle::Child) {
+    if (focused_ == win->Top()) focused_ = nullptr;
+    if (holder_ == win->Top()) holder_ = nullptr;
+  }
+  // It may be the window whose event is being handled right now.
+  retired_.push_back(std::move(it->second));
+  windows_.erase(it);
+}
+
+void GtkDesktop::ReleaseDestroyed() {
+  retired_.clear();
+}
+
+void GtkDesktop::SetGeometry(WindowId w, const Rect& r) {
+  if (NativeWindow* win = Find(w)) win->SetPixelGeometry(r);
+}
+
+bool GtkDesktop::SetRegion(WindowId w, const std::optional<Region>& region) {
+  NativeWindow* win = Find(w);
+  if (win == nullptr) return false;
+  win->SetRegion(region);
+  return true;
+}
+
+NativeWindow* GtkDesktop::ShownGameWindow() const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    NativeWindow* win = it->second.get();
+    if (win->Style() == WindowStyle::Borderless && win->Visible() &&
+        gtk_widget_get_visible(win->Widget()))
+      return win;
+  }
+  return nullptr;
+}
+
+void GtkDesktop::TakeKeys(NativeWindow& window) {
+  if (Tracing()) Trace("focus", "asked");
+  // Where the game has it already, it stays on that surface.
+  if (focused_ != nullptr && focused_ == holder_ && window.Style() == WindowStyle::Borderless &&
+      gtk_widget_get_visible(GTK_WIDGET(focused_)))
+    return;
+  Hold(window.Top(), true);
+}
+
+void GtkDesktop::Show(WindowId w) {
+  NativeWindow* win = Find(w);
+  if (win == nullptr) return;
+  const bool wasVisible = win->Visible();
+  win->Show();
+  if (win->Style() == WindowStyle::Child) return;
+  // A form that appears takes the keyboard, unless the player gave it to another program (the
+  // forms of a round's end appear then); one shown again (a mole a pass) leaves it be.
+  if (!wasVisible && !awayByPlayer_ && modal_ == nullptr && !inMenu_) TakeKeys(*win);
+}
+
+void GtkDesktop::Hide(WindowId w) {
+  NativeWindow* win = Find(w);
+  if (win == nullptr) return;
+  win->Hide();
+  if (win->Style() == WindowStyle::Child || holder_ != win->Top()) return;
+  Hold(nullptr, false);
+  if (focused_ == win->Top()) focused_ = nullptr;
+  // The keyboard stays with the game: another of its windows takes it.
+  if (!awayByPlayer_ && modal_ == nullptr && !inMenu_) {
+    if (NativeWindow* next = ShownGameWindow()) TakeKeys(*next);
+  }
+}
+
+void GtkDesktop::SetCaption(WindowId w, std::string_view caption) {
+  if (NativeWindow* win = Find(w)) win->SetCaption(caption);
+}
+
+void GtkDesktop::SetIcon(WindowId, const Picture&) {
+  // A layer surface shows no icon; the program's icon is the desktop file's.
+}
+
+Canvas& GtkDesktop::Image(WindowId w) {
+  if (NativeWindow* win = Find(w)) return win->Canvas();
+  static ImageCanvas nowhere;  // drawing on a window that is gone draws on nothing
+  nowhere = ImageCanvas();
+  return nowhere;
+}
+
+void GtkDesktop::Invalidate(WindowId w) {
+  if (NativeWindow* win = Find(w)) win->Invalidate();
+}
+
+WindowId GtkDesktop::CreateButton(WindowId parent, const Rect& r, std::string_view caption,
+                                  bool isDefault, std::function<void()> onClick) {
+  NativeWindow* owner = Find(parent);
+  if (owner == nullptr) return 0;
+  GtkWidget* button = gtk_button_new_with_label(std::string(caption).c_str());
+  gtk_widget_set_size_request(button, (r.right - r.left) / scale_, (r.bottom - r.top) / scale_);
+  gtk_fixed_put(GTK_FIXED(owner->Container()), button, r.left / scale_, r.top / scale_);
+  auto* handler = new std::function<void()>(std::move(onClick));
+  g_signal_connect_data(
+      button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+        // The click may destroy the button that holds the handler.
+        auto copy = *static_cast<std::function<void()>*>(data);
+        if (copy) copy();
+      }),
+      handler, +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+      GConnectFlags{});
+  if (isDefault) {
+    gtk_widget_set_can_default(button, TRUE);
+    gtk_window_set_default(owner->Top(), button);
+    gtk_widget_grab_focus(button);
+  }
+  gtk_widget_show(button);
+  const WindowId id = nextId_++;
+  buttons_[id] = button;
+  return id;
+}
+
+void GtkDesktop::WaitOn(NativeWindow* modal, GtkWindow* box) {
+  modal_ = modal != nullptr ? modal->Top() : box;
+}
+
+void GtkDesktop::RunModal(WindowId dialog, const std::function<bool()>& stillOpen) {
+  NativeWindow* win = Find(dialog);
+  if (win != nullptr) {
+    WaitOn(win, nullptr);
+    if (!awayByPlayer_) TakeKeys(*win);
+  }
+  while (stillOpen())
+    g_main_context_iteration(nullptr, TRUE);
+  WaitOn(nullptr, nullptr);
+  GiveKeysBack();
+}
+
+void GtkDesktop::GiveKeysBack() {
+  // The keys read next see what came in while the menu, box or dialog was open.
+  if (awayByPlayer_) return;
+  if (NativeWindow* to = ShownGameWindow()) TakeKeys(*to);
+}
+
+void GtkDesktop::Pressed(NativeWindow& window) {
+  // A click on the game brings the keyboard back from wherever the player had it; while a
+  // dialog or box is open, to that.
+  if (modal_ != nullptr && window.Top() != modal_) {
+    if (Tracing()) Trace("focus", "pressed the game");
+    awayByPlayer_ = false;
+    Hold(modal_, true);
+    return;
+  }
+  if (focused_ == nullptr) {
+    awayByPlayer_ = false;
+    TakeKeys(window);
+  }
+}
+
+void GtkDesktop::KeyEvent(NativeWindow& window, const GdkEventKey& event) {
+  // Keys that a dialog's own handling takes are the dialog's.
+  keymapSinceOut_ = false;  // the keyboard map a key came after is no news
+  // Esc closes the menu even where the keyboard that typed it came after the menu opened, and
+  // its keys reach the surface rather than the menu's grab.
+  if (menu_ != nullptr && event.type == GDK_KEY_PRESS && event.keyval == GDK_KEY_Escape) {
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(menu_));
+    return;
+  }
+  if (window.Style() != WindowStyle::Borderless) return;
+  if (event.type == GDK_KEY_PRESS) {
+    keys_.Press(event.hardware_keycode, event.keyval);
+  } else {
+    keys_.Release(event.hardware_keycode);
+  }
+}
+
+void GtkDesktop::FocusChanged(GtkWindow* window, bool in) {
+  if (Tracing()) {
+    const char* title = gtk_window_get_title(window);
+    Trace("focus", (in ? "in " : "out ") + std::string(title != nullptr ? title : ""));
+  }
+  if (in) {
+    if (awayCheck_ != 0 && lastOut_ == window) bounced_ = true;
+    focused_ = window;
+    keys_.MappingChanged();
+    // It has come: back to the mode in which a click elsewhere moves it on.
+    if (asking_ && holder_ == window) Hold(window, false);
+    if (!bounced_) awayByPlayer_ = false;
+    return;
+  }
+  keys_.KeyboardLeft();
+  if (focused_ != window) return;
+  focused_ = nullptr;
+  lastOut_ = window;
+  // Once the events that came with it are in: the keyboard may have gone to another of the
+  // game's surfaces, or with the seat's keyboard.
+  if (awayCheck_ == 0) {
+    awayCheck_ = g_idle_add(
+        +[](gpointer self) {
+          auto* desk = static_cast<GtkDesktop*>(self);
+          desk->awayCheck_ = 0;
+          desk->CheckWhereKeysWent();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+}
+
+void GtkDesktop::CheckWhereKeysWent() {
+  const bool bounced = std::exchange(bounced_, false);
+  // A keyboard map came with the change: a keyboard came or changed, which the compositor
+  // answers by giving the focus again.
+  if (std::exchange(keymapSinceOut_, false)) return;
+  if (inMenu_ || asking_ || holder_ == nullptr) return;
+  if (!seatWatch_->HasKeyboard() || !gtk_widget_get_visible(GTK_WIDGET(holder_))) return;
+  // Gone to another program; or, where a compositor keeps the keyboard on a layer surface
+  // through a click on a window (sway 1.7), away and straight back.
+  if (focused_ != nullptr && !bounced) return;
+  // The player moved it: the game lets it be until a click on one of its windows.
+  awayByPlayer_ = true;
+  gtk_layer_set_keyboard_mode(holder_, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+  if (Tracing()) Trace("focus", "left");
+}
+
+void GtkDesktop::KeyboardDevice(bool added) {
+  if (Tracing()) Trace("focus", added ? "keyboard came" : "keyboard gone");
+  // A new keyboard enters the surface the compositor has focused: the game's, if it had it.
+  if (added && !awayByPlayer_ && focused_ == nullptr && holder_ != nullptr && !asking_)
+    Hold(holder_, true);
+}
+
+void GtkDesktop::ProcessPendingEvents() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+void GtkDesktop::WaitForEvents(int maxMs) {
+  const guint timer = g_timeout_add(
+      static_cast<guint>(std::max(0, maxMs)), +[](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
+  GSource* source = g_main_context_find_source_by_id(nullptr, timer);
+  g_source_ref(source);
+  g_main_context_iteration(nullptr, TRUE);
+  if (!g_source_is_destroyed(source)) g_source_destroy(source);
+  g_source_unref(source);
+}
+
+void GtkDesktop::Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, ms)));
+}
+
+void GtkDesktop::SleepUntil(std::uint32_t tick) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const std::int64_t nowMs = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  const auto left = static_cast<std::int32_t>(tick - static_cast<std::uint32_t>(nowMs));
+  if (left <= 0) return;
+  // To the start of that millisecond on the same clock as the tick, not left ms from now.
+  const std::int64_t until = nowMs + left;
+  const timespec at{static_cast<time_t>(until / 1000), static_cast<long>(until % 1000) * 1000000};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+std::uint32_t GtkDesktop::Tick() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  const std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+                           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<std::uint32_t>(ms);  // wraps at 2^32, as the system tick does
+}
+
+LocalTime GtkDesktop::Now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::int16_t GtkDesktop::AsyncKeyState(int virtualKey) {
+  return keys_.Read(virtualKey);
+}
+
+ScreenInfo GtkDesktop::Screen() {
+  ScreenInfo s;
+  s.widthPx = output_.right;
+  s.heightPx = output_.bottom;
+  return s;
+}
+
+std::optional<Rect> GtkDesktop::UsableArea() {
+  // The free strip as the compositor keeps it, its top-left at (0, 0): a Wayland client cannot
+  // learn where on the output it lies, and places every window from its bottom-left.
+  return free_;
+}
+
+AppInfo GtkDesktop::App() {
+  // Read once, at start: a package upgrade replaces the program file while the game runs.
+  static const AppInfo app = [] {
+    namespace fs = std::filesystem;
+    constexpr std::string_view kGone = " (deleted)";
+    std::error_code ec;
+    fs::path exe;
+    if (const auto* given = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+        given != nullptr && *given != '\0') {
+      exe = fs::canonical(given, ec);
+      if (ec) exe.clear();
+    }
+    if (exe.empty()) {
+      std::string path = fs::read_symlink("/proc/self/exe", ec).string();
+      if (path.ends_with(kGone)) path.resize(path.size() - kGone.size());
+      exe = path;
+    }
+    AppInfo info;
+    // The player's command is `taskmole` whichever front end it chose: the scores keep one name.
+    std::string stem = exe.empty() ? "taskmole" : exe.stem().string();
+    constexpr std::string_view kSuffix = "-wayland";
+    if (stem.ends_with(kSuffix) && stem.size() > kSuffix.size())
+      stem.resize(stem.size() - kSuffix.size());
+    info.exeName = stem;
+    info.folder = exe.parent_path().string();
+    return info;
+  }();
+  return app;
+}
+
+std::optional<std::string> GtkDesktop::Environment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+void GtkDesktop::EndProcess() {
+  gdk_display_flush(gdk_display_get_default());
+  std::_Exit(0);
+}
+
+void GtkDesktop::EndProcessFailed(std::string_view why) {
+  std::fprintf(stderr, "taskmole: %.*s\n", static_cast<int>(why.size()), why.data());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+}  // namespace desktop::wayland
