@@ -44,8 +44,8 @@ void Closed(void* data, zwlr_foreign_toplevel_handle_v1*) {
   static_cast<Toplevel*>(data)->closed = true;
 }
 
-const zwlr_foreign_toplevel_handle_v1_listener kHandle{Title,  AppId, OutputEnter, OutputLeave,
-                                                       State,  Done,  Closed};
+const zwlr_foreign_toplevel_handle_v1_listener kHandle{Title, AppId, OutputEnter, OutputLeave,
+                                                       State, Done,  Closed};
 
 void NewToplevel(void*, zwlr_foreign_toplevel_manager_v1*, zwlr_foreign_toplevel_handle_v1* h) {
   toplevels.push_back(std::make_unique<Toplevel>());

@@ -2,12 +2,13 @@
 // (zwlr_virtual_pointer_v1) that moves to a point of the screen and presses or releases a
 // button there, then ends once the compositor has taken every event.
 //   taskmole_virtual_pointer WIDTH HEIGHT move X Y
-//   taskmole_virtual_pointer WIDTH HEIGHT press|release|click X Y BUTTON (1 left, 2 middle, 3 right)
+//   taskmole_virtual_pointer WIDTH HEIGHT press|release|click X Y BUTTON (1 left, 2 middle, 3
+//   right)
 // And "taskmole_virtual_pointer hold": a pointer that stays plugged in, for a compositor that
 // offers no seat until a device comes (phoc on a headless output): it ends once the device is
 // made and leaves it to a process of its own, which lives as long as the compositor.
-#include <unistd.h>
 #include <linux/input-event-codes.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <cstdint>
