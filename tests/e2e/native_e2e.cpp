@@ -86,7 +86,7 @@ class Native : public ::testing::Test {
     for (int y = 0; y < shown.height(); ++y) {
       for (int x = 0; x < shown.width(); ++x) {
         const unsigned want =
-            shape.Contains(x, y) ? picture.At(x, y) & 0xFFFFFF : WlrootsDesktop::kBackdrop;
+            shape.Contains(x, y) ? picture.At(x, y) & 0xFFFFFF : Beneath(m.left + x, m.top + y);
         wrong += (shown.pixel(x, y) & 0xFFFFFF) != want;
       }
     }
@@ -103,7 +103,12 @@ class Native : public ::testing::Test {
   }
   QImage Screen() { return desk_->Grab(desk_->Screen()); }
 
+  // What the desktop showed there before the game started: the terminal, the bar, the backdrop.
+  unsigned Beneath(int x, int y) const { return beneath_.pixel(x, y) & 0xFFFFFF; }
+
   void StartAtPrompt() {
+    beneath_ = Screen();
+    ASSERT_FALSE(beneath_.isNull()) << "no picture of the screen";
     game_.Start();
     ASSERT_TRUE(WaitFor([&] { return WrongAtPrompt() == 0 || !game_.Running(); }, 10000))
         << WrongAtPrompt() << " pixels of the mole are not the prompt's";
@@ -136,6 +141,7 @@ class Native : public ::testing::Test {
 
   std::optional<WlrootsDesktop> desk_;
   GameProcess game_;
+  QImage beneath_;           // the whole screen before the game started
   QImage prompt_;            // the whole screen at the prompt
   std::string typedByTest_;  // what the test itself typed into the terminal
 };
@@ -155,8 +161,8 @@ TEST_F(Native, ThePromptRestsOnTheBarsEdge) {
   const QImage above = desk_->Grab({m.right, m.top - 19, m.right + 40, m.top});
   int balloon = 0, over = 0;
   for (int x = 0; x < above.width(); ++x) {
-    balloon += (above.pixel(x, 18) & 0xFFFFFF) != WlrootsDesktop::kBackdrop;
-    over += (above.pixel(x, 0) & 0xFFFFFF) != WlrootsDesktop::kBackdrop;
+    balloon += (above.pixel(x, 18) & 0xFFFFFF) != Beneath(m.right + x, m.top - 1);
+    over += (above.pixel(x, 0) & 0xFFFFFF) != Beneath(m.right + x, m.top - 19);
   }
   EXPECT_GT(balloon, 30) << "no balloon on the mole's top edge";
   EXPECT_EQ(over, 0) << "the balloon is higher than 18 pixels";
@@ -204,8 +210,9 @@ TEST_F(Native, TheVersionDialogOpensFromTheMenuAndCloses) {
 // when no mole is up (a mole may stand in front of the bar or behind it).
 class RoundWatch {
  public:
-  explicit RoundWatch(const WlrootsDesktop& desk)
+  RoundWatch(const WlrootsDesktop& desk, const QImage& beneath)
       : desk_(desk),
+        beneath_(beneath),
         bottom_(desk.Bottom()),
         strip_{kBarLeft, bottom_ - kMoleHeight, kBarLeft + kBarWidth, bottom_},
         bar_(ShapeOf(2)) {}
@@ -233,7 +240,7 @@ class RoundWatch {
   unsigned Beneath(int x, int y) const {
     const int barY = y - (kMoleHeight - kBarHeight);
     if (barY >= 0 && bar_.Contains(x, barY)) return forms::ShapePicture(2).At(x, barY) & 0xFFFFFF;
-    return WlrootsDesktop::kBackdrop;
+    return beneath_.pixel(strip_.left + x, strip_.top + y) & 0xFFFFFF;
   }
   bool BarShown() const {
     const QImage bar = desk_.Grab({kBarLeft, bottom_ - kBarHeight, kBarLeft + kBarWidth, bottom_});
@@ -246,6 +253,7 @@ class RoundWatch {
     return true;
   }
   const WlrootsDesktop& desk_;
+  const QImage& beneath_;
   int bottom_;
   Rect strip_;
   Region bar_;
@@ -259,7 +267,7 @@ struct NativeRound {
 
 TEST_F(Native, AWholeRoundTwentyFiveOfTwentyFive) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
-  RoundWatch watch(*desk_);
+  RoundWatch watch(*desk_, beneath_);
   const int full = watch.FullTop();
   // Played again, three rounds at most, only while the harness's own pictures prove it pressed
   // a mole late or never saw one rise: grim's picture and wtype's key each take a while.
