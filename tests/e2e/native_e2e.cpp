@@ -14,12 +14,11 @@
 #include "forms/pictures.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/game_process.h"
-#include "tests/e2e/wlroots_desktop.h"
+#include "tests/e2e/wayland_desktop.h"
 
 namespace e2e {
 namespace {
 
-constexpr const char* kTerminalId = "taskmole-e2e-terminal";
 constexpr const char* kMenu = "menu\tハイスコア | - | バージョン情報 | - | 終了";
 constexpr const char* kPerfect =
     "box\ttaskmole\t1位にランクされました！！！\\n\\n今回の得点は 100 点でした。";
@@ -27,8 +26,8 @@ constexpr const char* kPerfect =
 class Native : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto found = WlrootsDesktop::FromEnvironment();
-    if (!found) GTEST_SKIP() << "not on a wlroots desktop of tests/e2e/on_wlroots.sh";
+    auto found = WaylandDesktop::FromEnvironment();
+    if (!found) GTEST_SKIP() << "not on a desktop of tests/e2e/on_wlroots.sh or on_kde.sh --native";
     desk_ = std::move(*found);
     if (!game_.CopyBeside("taskmole-wayland")) {
       std::printf("skipped: taskmole-wayland is not built\n");
@@ -39,8 +38,12 @@ class Native : public ::testing::Test {
       GTEST_SKIP() << "the chooser is not built: taskmole is still the X11 program";
     }
     game_.CaptureErrors();
-    game_.SetEnvironment("DISPLAY", std::nullopt);  // no X here at all
-    game_.SetEnvironment("TASKMOLE_FRONT_END", std::nullopt);
+    game_.SetEnvironment("DISPLAY", std::nullopt);  // the game must not need X
+    if (!desk_->GameDisplay().empty())
+      game_.SetEnvironment("WAYLAND_DISPLAY", desk_->GameDisplay());
+    game_.SetEnvironment("TASKMOLE_FRONT_END", desk_->Row().frontEndForced
+                                                   ? std::optional<std::string>("wayland")
+                                                   : std::nullopt);
   }
 
   void TearDown() override {
@@ -123,12 +126,15 @@ class Native : public ::testing::Test {
   void ExpectNoGameInTaskLists(const char* when) {
     const auto list = desk_->TaskList();
     ASSERT_TRUE(list.has_value()) << "the task list could not be read " << when;
-    for (const TaskEntry& e : *list)
-      EXPECT_EQ(e.appId, kTerminalId) << "in the task list " << when << ": " << e.title;
+    for (const TaskEntry& e : *list) {
+      const bool game = e.pid == game_.Pid() || !desk_->IsTerminal(e);
+      EXPECT_FALSE(game) << "in the task list " << when << ": " << e.pid << " " << e.appId << " "
+                         << e.title;
+    }
     if (const auto views = desk_->SwayViews()) {
       for (const std::string& v : *views) {
-        const bool game =
-            v.find("taskmole") != std::string::npos && v.find(kTerminalId) == std::string::npos;
+        const bool game = v.find("taskmole") != std::string::npos &&
+                          v.find("taskmole-e2e-terminal") == std::string::npos;
         EXPECT_FALSE(game) << "in sway's tree " << when << ": " << v;
         EXPECT_EQ(v.find(kVersionTitle), std::string::npos) << "in sway's tree " << when;
       }
@@ -139,7 +145,7 @@ class Native : public ::testing::Test {
     ASSERT_TRUE(desk_->Click(x, y, 3));
   }
 
-  std::optional<WlrootsDesktop> desk_;
+  std::optional<WaylandDesktop> desk_;
   GameProcess game_;
   QImage beneath_;           // the whole screen before the game started
   QImage prompt_;            // the whole screen at the prompt
@@ -150,11 +156,12 @@ TEST_F(Native, ThePromptRestsOnTheBarsEdge) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   const Rect m = MoleAtPrompt();
   // The row below the mole is the bar's top row; with the bar at the top, the screen ends there.
-  if (!desk_->BarAtTop()) {
+  // (Plasma's panel is of many colours: there its top edge is where KWin says the work area ends.)
+  if (!desk_->BarAtTop() && desk_->Row().barOneColour) {
     const QImage below = desk_->Grab({m.left, m.bottom, m.right, m.bottom + 1});
     for (int x = 0; x < below.width(); ++x)
-      EXPECT_EQ(below.pixel(x, 0) & 0xFFFFFF, WlrootsDesktop::kBar) << "under the mole at " << x;
-  } else {
+      EXPECT_EQ(below.pixel(x, 0) & 0xFFFFFF, WaylandDesktop::kBar) << "under the mole at " << x;
+  } else if (desk_->BarAtTop()) {
     EXPECT_EQ(m.bottom, desk_->Screen().bottom);
   }
   // The balloon stands on the mole's top edge, from its right edge, 18 pixels high.
@@ -210,7 +217,7 @@ TEST_F(Native, TheVersionDialogOpensFromTheMenuAndCloses) {
 // when no mole is up (a mole may stand in front of the bar or behind it).
 class RoundWatch {
  public:
-  RoundWatch(const WlrootsDesktop& desk, const QImage& beneath)
+  RoundWatch(const WaylandDesktop& desk, const QImage& beneath)
       : desk_(desk),
         beneath_(beneath),
         bottom_(desk.Bottom()),
@@ -252,7 +259,7 @@ class RoundWatch {
           return false;
     return true;
   }
-  const WlrootsDesktop& desk_;
+  const WaylandDesktop& desk_;
   const QImage& beneath_;
   int bottom_;
   Rect strip_;
@@ -334,17 +341,9 @@ TEST_F(Native, AWholeRoundTwentyFiveOfTwentyFive) {
 
 TEST_F(Native, ATerminalClickedKeepsTheKeyboardAndAClickOnTheMoleTakesItBack) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
-  // Inside the terminal, clear of the bar and the game.
-  ASSERT_TRUE(desk_->Click(100, 300, 1));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const auto list = desk_->TaskList();
-        if (!list) return false;
-        for (const TaskEntry& e : *list)
-          if (e.appId == kTerminalId) return e.active;
-        return false;
-      },
-      5000))
+  const auto [tx, ty] = desk_->TerminalPoint();
+  ASSERT_TRUE(desk_->Click(tx, ty, 1));
+  ASSERT_TRUE(WaitFor([&] { return desk_->TerminalActive(); }, 5000))
       << "the terminal is not active after a click into it";
   ASSERT_TRUE(desk_->Tap("x"));
   typedByTest_ = "x";
