@@ -256,6 +256,7 @@ void E2eTest::StartRound(unsigned long enter) {
   auto mole0 = x_.FindOne("frmBase");
   if (mole0) mole0 = x_.TopLevel(*mole0);
   for (int presses = 0; presses < 5; ++presses) {
+    if (presses > 0) std::printf("retry: no round after Enter at the prompt; pressed again\n");
     x_.Tap(enter, 30);
     if (WaitFor(begun, 1000)) {
       roundStart_ = from;
@@ -288,6 +289,7 @@ void E2eTest::CloseResultBox() {
   ASSERT_TRUE(WaitForBoxText(box)) << "the result box is not drawn";
   bool closed = false;
   for (int presses = 0; presses < 5 && !closed; ++presses) {
+    if (presses > 0) std::printf("retry: the result box stayed after Enter; pressed again\n");
     x_.Tap(0xff0d /* Return */, 30);
     closed = WaitFor([&] { return !x_.Viewable(box) || AtPrompt(); }, 1000);
   }
@@ -417,7 +419,7 @@ Round E2eTest::PlayRound(int hits, Presses presses) {
       const int risenNow = moleWindow != 0 ? bottom - x_.Geometry(moleWindow).top : risen;
       if (risenNow < risen || risenNow > risen + step) continue;
       if (mole.pressedAt != 0) {
-        std::printf("mole %zu at %d: no hit shown after %s; pressed again\n",
+        std::printf("retry: mole %zu at %d: no hit shown after %s; pressed again\n",
                     round.positions.size(), round.positions.back(), mole.log.c_str());
       }
       mole.log += (mole.log.empty() ? "a press at " : ", a press at ") + std::to_string(risen) +
@@ -482,14 +484,15 @@ void E2eTest::OpenMenuOn(XWindow w) {
     RightClickInside(w);
     asked = WaitFor([&] { return CountTrace("menu\t") > before; }, 3000);
     if (!asked)
-      std::printf("no menu came of a right click (%s); clicked again\n", FocusName().c_str());
+      std::printf("retry: no menu came of a right click (%s); clicked again\n",
+                  FocusName().c_str());
   }
   ASSERT_TRUE(asked) << "no menu";
   // A window manager that hands the focus on late after a dialog has gone takes it from the
   // program while the next menu is open, and Qt closes its menus then: a player clicks again.
   for (int again = 0; again < 2 && !WaitFor([&] { return MenuWindow().has_value(); }, 3000);
        ++again) {
-    std::printf("the menu closed before it showed (%s); right-clicked again\n",
+    std::printf("retry: the menu closed before it showed (%s); right-clicked again\n",
                 FocusName().c_str());
     const int opened = CountTrace("menu\t");
     RightClickInside(w);
@@ -544,6 +547,7 @@ void E2eTest::PressInMenu(unsigned long keysym) {
 
 bool E2eTest::TapUntil(unsigned long keysym, const std::function<bool()>& answered) {
   for (int taps = 0; taps < 3; ++taps) {
+    if (taps > 0) std::printf("retry: no answer to key 0x%lx; typed again\n", keysym);
     x_.Tap(keysym, 20);
     if (WaitFor(answered, 1500)) return true;
   }
@@ -557,7 +561,7 @@ std::optional<int> E2eTest::EscUntilExit(int maxMs) {
     x_.Tap(XK_Escape, 30);
     const std::optional<int> code = game_.WaitForExit(maxMs);
     if (code || taps == 2 || CountTrace("key\t+") > presses) return code;
-    std::printf("the game heard no press of an Esc; typed again\n");
+    std::printf("retry: the game heard no press of an Esc; typed again\n");
   }
 }
 
@@ -658,7 +662,8 @@ XWindow E2eTest::OpenVersionDialog() {
   // runs). A player opens it again.
   bool chosen = false;
   for (int opens = 0; opens < 3 && !chosen; ++opens) {
-    if (opens > 0) std::printf("the menu went away before its item was chosen: opened again\n");
+    if (opens > 0)
+      std::printf("retry: the menu went away before its item was chosen: opened again\n");
     chosen = TryOpenMenuOn(*x_.FindOne("frmMain")) && TryChoose(2);
   }
   EXPECT_TRUE(chosen) << "no menu stayed open long enough to choose the version dialog";

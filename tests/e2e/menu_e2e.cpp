@@ -188,7 +188,7 @@ TEST_F(Menu, HighScoresVersionTwiceThenQuitLeavesTheFileAlone) {
   bool chosen = false;
   for (int opens = 0; opens < 3 && !chosen; ++opens) {
     chosen = TryOpenMenuOn(*x_.FindOne("frmMain")) && TryChoose(3);
-    if (!chosen) std::printf("the menu went away before Quit was chosen: opened again\n");
+    if (!chosen) std::printf("retry: the menu went away before Quit was chosen: opened again\n");
   }
   ASSERT_TRUE(chosen) << "no menu stayed open long enough to choose Quit";
   EXPECT_EQ(TraceAfter("chose\t", 0), "バージョン情報 バージョン情報 終了");

@@ -83,7 +83,8 @@ TEST_F(Rounds, FourHitsThenAPerfectRound) {
     EXPECT_EQ(second.positions.size(), 25u) << ::testing::PrintToString(second.positions);
     EXPECT_EQ(second.hitsSeen, second.hitsSent) << "a press that came in time was lost";
     if (second.hitsSent == 25 || playedAgain == 2) break;
-    std::printf("%d moles gone for in time: the perfect round played again\n", second.hitsSent);
+    std::printf("retry: %d moles gone for in time: the perfect round played again\n",
+                second.hitsSent);
     ASSERT_TRUE(WaitForBoxText(WaitForWindow("taskmole", 3000)));
     ASSERT_NO_FATAL_FAILURE(CloseResultBox());
   }

@@ -248,8 +248,9 @@ TEST_F(Session, AKeyWhosePressTheShellTookIsNoKeyOfTheGame) {
           << where << ": the Esc whose press the shell took ended the game";
       if (!game_.Running()) return;
       if (lone || keys != "  ") break;
-      std::printf("%s: no key of the Esc reached the game (the shell kept both); opened again\n",
-                  where);
+      std::printf(
+          "retry: %s: no key of the Esc reached the game (the shell kept both); opened again\n",
+          where);
     }
     EXPECT_TRUE(lone) << where << ": not the case of a lone release; keys:" << keys;
     if (inRound) {
