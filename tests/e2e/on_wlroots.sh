@@ -74,10 +74,18 @@ EOF2
 # the tests' own, plugged in for the whole run.
 hold=
 [ "$compositor" = phoc ] && hold="\"$tools/taskmole_virtual_pointer\" hold || exit 1"
+# Waybar 0.9.17 at times ends at its start ("basic_string::_M_create", about 1 start in 5 here):
+# started again, three times at most, until the desktop is ready; each time said.
 cat >"$work/start.sh" <<EOF2
 #!/bin/sh
 $hold
-waybar -c "$work/waybar.json" -s "$work/waybar.css" >"$work/run/waybar.log" 2>&1 &
+(
+  for try in 1 2 3; do
+    waybar -c "$work/waybar.json" -s "$work/waybar.css" >"$work/run/waybar.log" 2>&1 && exit 0
+    [ -e "$work/run/ready" ] && exit 1
+    echo "retry: waybar ended at its start (\$(tail -n 1 "$work/run/waybar.log")); started again" >>"$work/run/retries"
+  done
+) &
 exec foot --app-id=taskmole-e2e-terminal --title=terminal sh "$work/terminal.sh" >"$work/run/foot.log" 2>&1
 EOF2
 chmod 644 "$work"/waybar.* && chmod 755 "$work/terminal.sh" "$work/start.sh"
@@ -145,6 +153,8 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [ -n "$ready" ] || fail "the terminal never had the keyboard, or the bar never showed"
+touch "$work/run/ready"
+[ -e "$work/run/retries" ] && cat "$work/run/retries"
 # The first key of the first virtual keyboard a client sees comes before its keymap and is lost:
 # a modifier, which types nothing, is that key.
 wtype -M shift -m shift
