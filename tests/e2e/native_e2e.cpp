@@ -4,6 +4,8 @@
 // it; the terminal that had the keyboard at the start, which must get none of the game's keys.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -105,6 +107,10 @@ class Native : public ::testing::Test {
     return {m.left + kMoleWidth / 2, m.top + kMoleHeight / 2};
   }
   QImage Screen() { return desk_->Grab(desk_->Screen()); }
+  static void Shot(const QImage& shown, const std::string& name) {
+    QDir().mkpath(QString::fromStdString(ShotFolder()));
+    shown.save(QString::fromStdString(ShotFolder() + "/" + name + ".png"));
+  }
 
   // What the desktop showed there before the game started: the terminal, the bar, the backdrop.
   unsigned Beneath(int x, int y) const { return beneath_.pixel(x, y) & 0xFFFFFF; }
@@ -168,12 +174,13 @@ TEST_F(Native, ThePromptRestsOnTheBarsEdge) {
   const QImage above = desk_->Grab({m.right, m.top - 19, m.right + 40, m.top});
   int balloon = 0, over = 0;
   for (int x = 0; x < above.width(); ++x) {
-    balloon += (above.pixel(x, 18) & 0xFFFFFF) != Beneath(m.right + x, m.top - 1);
+    for (int y = 1; y < above.height(); ++y)
+      balloon += (above.pixel(x, y) & 0xFFFFFF) != Beneath(m.right + x, m.top - 19 + y);
     over += (above.pixel(x, 0) & 0xFFFFFF) != Beneath(m.right + x, m.top - 19);
   }
-  EXPECT_GT(balloon, 30) << "no balloon on the mole's top edge";
+  EXPECT_GT(balloon, 18 * 40 / 2) << "no balloon on the mole's top edge";
   EXPECT_EQ(over, 0) << "the balloon is higher than 18 pixels";
-  prompt_.save(QString::fromStdString(ShotFolder() + "/native-prompt.png"));
+  Shot(prompt_, "native-prompt");
   ExpectNoGameInTaskLists("at the prompt");
 }
 
@@ -188,7 +195,7 @@ TEST_F(Native, TheMenuOpensOnARightClickAndClosesOnEsc) {
   ASSERT_NO_FATAL_FAILURE(RightClickTheMole());
   ASSERT_TRUE(WaitFor([&] { return HasTrace(kMenu); }, 5000)) << "no menu";
   EXPECT_TRUE(WaitFor([&] { return Screen() != prompt_; }, 5000)) << "the menu is not shown";
-  Screen().save(QString::fromStdString(ShotFolder() + "/native-menu.png"));
+  Shot(Screen(), "native-menu");
   ExpectNoGameInTaskLists("with the menu open");
   ASSERT_TRUE(desk_->Tap("Escape"));
   EXPECT_TRUE(BackAtPrompt()) << "Esc does not close the menu";
@@ -206,7 +213,7 @@ TEST_F(Native, TheVersionDialogOpensFromTheMenuAndCloses) {
   ASSERT_TRUE(WaitFor([&] { return HasTrace("chose\tバージョン情報"); }, 5000))
       << ::testing::PrintToString(game_.Trace());
   EXPECT_TRUE(WaitFor([&] { return Screen() != prompt_; }, 5000)) << "no dialog shows";
-  Screen().save(QString::fromStdString(ShotFolder() + "/native-version.png"));
+  Shot(Screen(), "native-version");
   ExpectNoGameInTaskLists("with the version dialog open");
   ASSERT_TRUE(desk_->Tap("Return"));
   EXPECT_TRUE(BackAtPrompt()) << "Enter does not close the version dialog";
@@ -332,7 +339,7 @@ TEST_F(Native, AWholeRoundTwentyFiveOfTwentyFive) {
   EXPECT_TRUE(HasTrace(kPerfect)) << ::testing::PrintToString(game_.Trace());
   EXPECT_EQ(round.seen, 25);
   EXPECT_TRUE(WaitFor([&] { return Screen() != prompt_; }, 5000)) << "no result box shows";
-  Screen().save(QString::fromStdString(ShotFolder() + "/native-result.png"));
+  Shot(Screen(), "native-result");
   ExpectNoGameInTaskLists("with the result box open");
   ASSERT_TRUE(desk_->Tap("Return"));
   EXPECT_TRUE(BackAtPrompt(10000)) << "Enter does not close the result box";

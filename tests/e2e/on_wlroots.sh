@@ -70,10 +70,10 @@ cat >"$work/terminal.sh" <<EOF2
 stty raw -echo
 exec cat >>"$work/run/typed"
 EOF2
-# Phoc offers no seat, so no keyboard to a terminal, until an input device comes: a pointer of
-# the tests' own, plugged in for the whole run.
-hold=
-[ "$compositor" = phoc ] && hold="\"$tools/taskmole_virtual_pointer\" hold || exit 1"
+# With no input device, phoc offers no seat (so no keyboard to a terminal) and sway a seat
+# without a pointer (so sway's own cursor commands reach no client): a pointer of the tests'
+# own, plugged in for the whole run.
+hold="\"$tools/taskmole_virtual_pointer\" hold || exit 1"
 # Waybar 0.9.17 at times ends at its start ("basic_string::_M_create", about 1 start in 5 here):
 # started again, three times at most, until the desktop is ready; each time said.
 cat >"$work/start.sh" <<EOF2
@@ -153,6 +153,13 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [ -n "$ready" ] || fail "the terminal never had the keyboard, or the bar never showed"
+# The pointer at rest clear of the game (tests/e2e/wayland_desktop.h: kPark): the compositor
+# draws it into its pictures.
+if [ "$compositor" = sway ]; then
+  swaymsg seat seat0 cursor set 1000 384 >/dev/null
+else
+  "$tools/taskmole_virtual_pointer" 1024 768 move 1000 384
+fi
 touch "$work/run/ready"
 [ -e "$work/run/retries" ] && cat "$work/run/retries"
 # The first key of the first virtual keyboard a client sees comes before its keymap and is lost:

@@ -97,13 +97,19 @@ bool WaylandDesktop::Tap(const std::string& key) const {
 
 bool WaylandDesktop::Click(int x, int y, int button) const {
   const std::string xs = std::to_string(x), ys = std::to_string(y), b = std::to_string(button);
+  // The compositor draws the pointer into its pictures: after a click it goes back to where
+  // on_wlroots.sh parked it at the start, clear of the game, so a picture of the screen taken
+  // then is the one taken before.
+  const std::string px = std::to_string(kPark.first), py = std::to_string(kPark.second);
   switch (row_->pointer) {
     case Row::SwaySeat:
       return Run({"swaymsg", "seat", "seat0", "cursor", "set", xs, ys}) &&
              Run({"swaymsg", "seat", "seat0", "cursor", "press", "button" + b}) &&
-             Run({"swaymsg", "seat", "seat0", "cursor", "release", "button" + b});
+             Run({"swaymsg", "seat", "seat0", "cursor", "release", "button" + b}) &&
+             Run({"swaymsg", "seat", "seat0", "cursor", "set", px, py});
     case Row::VirtualPointer:
-      return Run({tools_ + "/taskmole_virtual_pointer", "1024", "768", "click", xs, ys, b});
+      return Run({tools_ + "/taskmole_virtual_pointer", "1024", "768", "click", xs, ys, b}) &&
+             Run({tools_ + "/taskmole_virtual_pointer", "1024", "768", "move", px, py});
     case Row::SessionPointer:
       return SessionInput("move " + xs + " " + ys) && SessionInput("click " + b);
   }

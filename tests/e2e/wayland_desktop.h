@@ -46,7 +46,8 @@ class WaylandDesktop {
   int Bottom() const { return bottom_; }
   // The compositor's socket for the game, where the command's own WAYLAND_DISPLAY is not it.
   const std::string& GameDisplay() const { return gameDisplay_; }
-  static constexpr unsigned kBar = 0x202020;  // the colour of on_wlroots.sh's bar
+  static constexpr unsigned kBar = 0x202020;              // the colour of on_wlroots.sh's bar
+  static constexpr std::pair<int, int> kPark{1000, 384};  // on_wlroots.sh's pointer at rest
 
   QImage Grab(const Rect& area) const;  // RGB32, null when nothing could be read
   // A key by its X keysym name through the compositor's virtual keyboard; false when it failed.
