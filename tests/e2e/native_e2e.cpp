@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -39,6 +40,7 @@ class Native : public ::testing::Test {
       std::printf("skipped: no chooser yet (no taskmole-x11 beside taskmole)\n");
       GTEST_SKIP() << "the chooser is not built: taskmole is still the X11 program";
     }
+    typedBefore_ = desk_->TerminalInput();
     game_.CaptureErrors();
     game_.SetEnvironment("DISPLAY", std::nullopt);  // the game must not need X
     if (!desk_->GameDisplay().empty())
@@ -50,7 +52,7 @@ class Native : public ::testing::Test {
 
   void TearDown() override {
     if (desk_) {
-      EXPECT_EQ(desk_->TerminalInput(), typedByTest_)
+      EXPECT_EQ(desk_->TerminalInput(), typedBefore_ + typedByTest_)
           << "the terminal got keys that the player gave the game";
     }
   }
@@ -107,6 +109,9 @@ class Native : public ::testing::Test {
     return {m.left + kMoleWidth / 2, m.top + kMoleHeight / 2};
   }
   QImage Screen() { return desk_->Grab(desk_->Screen()); }
+  // The screen but for its top rows, where the terminal shows whether it has the keyboard (its
+  // title bar, its cursor): what the game, its menus and boxes are seen on.
+  QImage GameArea() { return desk_->Grab({0, 100, 1024, 768}); }
   static void Shot(const QImage& shown, const std::string& name) {
     QDir().mkpath(QString::fromStdString(ShotFolder()));
     shown.save(QString::fromStdString(ShotFolder() + "/" + name + ".png"));
@@ -122,10 +127,10 @@ class Native : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return WrongAtPrompt() == 0 || !game_.Running(); }, 10000))
         << WrongAtPrompt() << " pixels of the mole are not the prompt's";
     ASSERT_TRUE(game_.Running()) << "the game ended at its start";
-    prompt_ = Screen();
+    prompt_ = GameArea();
   }
   bool BackAtPrompt(int maxMs = 5000) {
-    return WaitFor([&] { return Screen() == prompt_; }, maxMs);
+    return WaitFor([&] { return GameArea() == prompt_; }, maxMs);
   }
 
   // Nothing of the game in the task list (nor, on sway, in its tree): only the terminal.
@@ -154,7 +159,8 @@ class Native : public ::testing::Test {
   std::optional<WaylandDesktop> desk_;
   GameProcess game_;
   QImage beneath_;           // the whole screen before the game started
-  QImage prompt_;            // the whole screen at the prompt
+  QImage prompt_;            // the game's area of the screen at the prompt
+  std::string typedBefore_;  // what the terminal had got before the test (the run's tests share it)
   std::string typedByTest_;  // what the test itself typed into the terminal
 };
 
@@ -180,7 +186,7 @@ TEST_F(Native, ThePromptRestsOnTheBarsEdge) {
   }
   EXPECT_GT(balloon, 18 * 40 / 2) << "no balloon on the mole's top edge";
   EXPECT_EQ(over, 0) << "the balloon is higher than 18 pixels";
-  Shot(prompt_, "native-prompt");
+  Shot(Screen(), "native-prompt");
   ExpectNoGameInTaskLists("at the prompt");
 }
 
@@ -194,7 +200,7 @@ TEST_F(Native, TheMenuOpensOnARightClickAndClosesOnEsc) {
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   ASSERT_NO_FATAL_FAILURE(RightClickTheMole());
   ASSERT_TRUE(WaitFor([&] { return HasTrace(kMenu); }, 5000)) << "no menu";
-  EXPECT_TRUE(WaitFor([&] { return Screen() != prompt_; }, 5000)) << "the menu is not shown";
+  EXPECT_TRUE(WaitFor([&] { return GameArea() != prompt_; }, 5000)) << "the menu is not shown";
   Shot(Screen(), "native-menu");
   ExpectNoGameInTaskLists("with the menu open");
   ASSERT_TRUE(desk_->Tap("Escape"));
@@ -212,7 +218,7 @@ TEST_F(Native, TheVersionDialogOpensFromTheMenuAndCloses) {
     ASSERT_TRUE(desk_->Tap(key));
   ASSERT_TRUE(WaitFor([&] { return HasTrace("chose\tバージョン情報"); }, 5000))
       << ::testing::PrintToString(game_.Trace());
-  EXPECT_TRUE(WaitFor([&] { return Screen() != prompt_; }, 5000)) << "no dialog shows";
+  EXPECT_TRUE(WaitFor([&] { return GameArea() != prompt_; }, 5000)) << "no dialog shows";
   Shot(Screen(), "native-version");
   ExpectNoGameInTaskLists("with the version dialog open");
   ASSERT_TRUE(desk_->Tap("Return"));
@@ -233,17 +239,24 @@ class RoundWatch {
   // The row a mole's first pixel is on at its full height.
   int FullTop() const { return bottom_ - kMoleHeight + ShapeOf(0).Bounds().top; }
   // Whether the strip shows the bar and nothing else: the start mole has slid away.
-  bool OnlyTheBar() const { return Look().first == -1 && BarShown(); }
+  bool OnlyTheBar() {
+    if (!digits_) digits_ = DigitColour();
+    return digits_ && Look().first == -1 && BarShown();
+  }
   // The mole that shows now: its place (0 to 9) and its top row, or place -1 for none.
   std::pair<int, int> Look() const {
     const QImage shown = desk_.Grab(strip_);
     if (shown.isNull()) return {-1, bottom_};
+    // Only where a mole can stand, and never inside the bar's own outline, whose digits the
+    // game may light as it likes.
     for (int y = 0; y < shown.height(); ++y) {
+      const int barY = y - (kMoleHeight - kBarHeight);
       for (int x = 0; x < shown.width(); ++x) {
-        if ((shown.pixel(x, y) & 0xFFFFFF) != Beneath(x, y)) {
-          const int fromFirst = x + kBarLeft - kFirstMoleX;
-          return {std::clamp(fromFirst / kMoleSpacing, 0, 9), strip_.top + y};
-        }
+        const int fromFirst = x + kBarLeft - kFirstMoleX;
+        if (fromFirst < 0 || fromFirst % kMoleSpacing >= kMoleWidth) continue;
+        if (barY >= 0 && bar_.Contains(x, barY)) continue;
+        if ((shown.pixel(x, y) & 0xFFFFFF) != Beneath(x, y))
+          return {std::min(fromFirst / kMoleSpacing, 9), strip_.top + y};
       }
     }
     return {-1, bottom_};
@@ -253,21 +266,58 @@ class RoundWatch {
   // What the strip shows with no mole: the bar's picture inside its outline, else the desktop.
   unsigned Beneath(int x, int y) const {
     const int barY = y - (kMoleHeight - kBarHeight);
-    if (barY >= 0 && bar_.Contains(x, barY)) return forms::ShapePicture(2).At(x, barY) & 0xFFFFFF;
+    if (barY >= 0 && bar_.Contains(x, barY)) return digits_.value_or(0);
     return beneath_.pixel(strip_.left + x, strip_.top + y) & 0xFFFFFF;
   }
-  bool BarShown() const {
+  bool BarShown() const { return BarSeen().empty(); }
+  // The colour the game draws the bar's digits in, inside its outline: the one most of the
+  // outline shows (a mole may stand in front of some of it); nullopt before the bar shows.
+  std::optional<unsigned> DigitColour() const {
     const QImage bar = desk_.Grab({kBarLeft, bottom_ - kBarHeight, kBarLeft + kBarWidth, bottom_});
-    if (bar.isNull()) return false;
-    for (int y = 0; y < bar.height(); ++y)
-      for (int x = 0; x < bar.width(); ++x)
-        if (bar_.Contains(x, y) &&
-            (bar.pixel(x, y) & 0xFFFFFF) != (forms::ShapePicture(2).At(x, y) & 0xFFFFFF))
-          return false;
-    return true;
+    if (bar.isNull()) return std::nullopt;
+    std::map<unsigned, int> seen;
+    int all = 0;
+    for (int y = 0; y < bar.height(); ++y) {
+      for (int x = 0; x < bar.width(); ++x) {
+        if (!bar_.Contains(x, y)) continue;
+        ++seen[bar.pixel(x, y) & 0xFFFFFF];
+        ++all;
+      }
+    }
+    const auto most = std::max_element(seen.begin(), seen.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    const unsigned under = beneath_.pixel(kBarLeft, bottom_ - 1) & 0xFFFFFF;
+    if (most == seen.end() || most->second * 10 < all * 9 || most->first == under)
+      return std::nullopt;
+    return most->first;
   }
+
+ public:
+  // What differs from the bar's picture inside its outline, for messages: "" when nothing.
+  std::string BarSeen() const {
+    const QImage bar = desk_.Grab({kBarLeft, bottom_ - kBarHeight, kBarLeft + kBarWidth, bottom_});
+    if (bar.isNull()) return "no picture";
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < bar.height(); ++y) {
+      for (int x = 0; x < bar.width(); ++x) {
+        const unsigned shown = bar.pixel(x, y) & 0xFFFFFF;
+        const unsigned want = digits_.value_or(0);
+        if (!bar_.Contains(x, y) || shown == want) continue;
+        if (wrong++ == 0) {
+          char text[64];
+          std::snprintf(text, sizeof text, " (first at %d,%d: %06x for %06x)", x, y, shown, want);
+          first = text;
+        }
+      }
+    }
+    return wrong == 0 ? "" : std::to_string(wrong) + " pixels of the bar wrong" + first;
+  }
+
+ private:
   const WaylandDesktop& desk_;
   const QImage& beneath_;
+  std::optional<unsigned> digits_;
   int bottom_;
   Rect strip_;
   Region bar_;
@@ -290,30 +340,35 @@ TEST_F(Native, AWholeRoundTwentyFiveOfTwentyFive) {
     const int boxes = CountTrace("box\t");
     ASSERT_TRUE(desk_->Tap("Return"));
     // The start mole slides down through the strip first, then the bar shows.
-    ASSERT_TRUE(WaitFor([&] { return watch.OnlyTheBar(); }, 10000)) << "no digit bar";
+    ASSERT_TRUE(WaitFor([&] { return watch.OnlyTheBar(); }, 10000))
+        << "no digit bar alone: " << watch.BarSeen() << "; a mole at " << watch.Look().first;
     round = NativeRound{};
+    // The last mole counted: its place, the top it was last seen at, and whether it has gone
+    // since. One seen again at its place no lower than it went is the same mole (a picture
+    // taken while the compositor had nothing of it); lower, a new one rising there.
     int place = -1, lastTop = desk_->Bottom();
-    bool pressed = false;
+    bool pressed = false, gone = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Scaled(180000));
     while (CountTrace("box\t") == boxes && std::chrono::steady_clock::now() < until) {
       const auto [at, top] = watch.Look();
       if (at < 0) {
-        place = -1;
+        gone = true;
         continue;
       }
-      if (at != place) {  // a new mole
+      if (at != place || (gone && top > lastTop)) {  // a new mole
         ++round.seen;
         place = at;
         pressed = false;
         lastTop = desk_->Bottom();
       }
+      gone = false;
       if (!pressed) {
         pressed = true;
         if (top <= full || top > lastTop) {
           ++round.late;  // at its full height or sinking before the harness pressed
         } else {
           ASSERT_TRUE(desk_->Tap(std::to_string(at)));
-          // wtype has ended once the compositor took the key: a mole still lower than full
+          // The key was answered once the compositor took it: a mole still lower than full
           // height and no lower than before then was pressed while it rose.
           const auto [again, after] = watch.Look();
           if (again == at && after > full && after <= top) {
@@ -338,7 +393,7 @@ TEST_F(Native, AWholeRoundTwentyFiveOfTwentyFive) {
   }
   EXPECT_TRUE(HasTrace(kPerfect)) << ::testing::PrintToString(game_.Trace());
   EXPECT_EQ(round.seen, 25);
-  EXPECT_TRUE(WaitFor([&] { return Screen() != prompt_; }, 5000)) << "no result box shows";
+  EXPECT_TRUE(WaitFor([&] { return GameArea() != prompt_; }, 5000)) << "no result box shows";
   Shot(Screen(), "native-result");
   ExpectNoGameInTaskLists("with the result box open");
   ASSERT_TRUE(desk_->Tap("Return"));
@@ -354,11 +409,11 @@ TEST_F(Native, ATerminalClickedKeepsTheKeyboardAndAClickOnTheMoleTakesItBack) {
       << "the terminal is not active after a click into it";
   ASSERT_TRUE(desk_->Tap("x"));
   typedByTest_ = "x";
-  EXPECT_TRUE(WaitFor([&] { return desk_->TerminalInput() == "x"; }, 5000))
+  EXPECT_TRUE(WaitFor([&] { return desk_->TerminalInput() == typedBefore_ + "x"; }, 5000))
       << "a key typed after a click into the terminal did not reach it";
   ASSERT_TRUE(desk_->Tap("Escape"));
   typedByTest_ += "\x1b";
-  EXPECT_TRUE(WaitFor([&] { return desk_->TerminalInput() == typedByTest_; }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return desk_->TerminalInput() == typedBefore_ + typedByTest_; }, 5000));
   EXPECT_TRUE(game_.Running()) << "the game heard the Esc typed into the terminal";
   const auto [x, y] = OnTheMole();
   ASSERT_TRUE(desk_->Click(x, y, 1));

@@ -8,7 +8,8 @@
 # The compositor will not run as root, so it runs as a user of the tests' own. The command gets
 # WAYLAND_DISPLAY (the compositor's socket, by its path), E2E_DESKTOP (the row), E2E_BAR
 # (bottom or top) and E2E_BAR_HEIGHT, E2E_TERMINAL_INPUT (a file of every byte typed into the
-# terminal), E2E_TOOLS, and on sway SWAYSOCK. Everything runs in a mount and network namespace
+# terminal), E2E_TOOLS, E2E_INPUT_SOCKET (the keyboard of the tests' own, "keydown NAME" and
+# "keyup NAME" a line) and on sway SWAYSOCK. Everything runs in a mount and network namespace
 # of its own, its /tmp private.
 #   on_wlroots.sh --desktop ROW --tools DIR [--shots DIR] -- command...
 set -euo pipefail
@@ -36,8 +37,10 @@ case "$desktop" in
   phoc) compositor=phoc bar=bottom ;;
   *) echo "on_wlroots.sh: --desktop sway-bottom, sway-top or phoc" >&2; exit 2 ;;
 esac
-[ -x "$tools/taskmole_toplevels" ] || { echo "on_wlroots.sh: no taskmole_toplevels in '$tools'" >&2; exit 2; }
-need on_wlroots.sh "$compositor" waybar foot grim wtype
+for tool in taskmole_toplevels taskmole_virtual_pointer taskmole_virtual_keyboard; do
+  [ -x "$tools/$tool" ] || { echo "on_wlroots.sh: no $tool in '$tools' (--tools)" >&2; exit 2; }
+done
+need on_wlroots.sh "$compositor" waybar foot grim socat
 session_user "$user"
 mount -t tmpfs -o mode=1777 taskmole-wlroots-tmp /tmp
 
@@ -73,7 +76,9 @@ EOF2
 # With no input device, phoc offers no seat (so no keyboard to a terminal) and sway a seat
 # without a pointer (so sway's own cursor commands reach no client): a pointer of the tests'
 # own, plugged in for the whole run.
-hold="\"$tools/taskmole_virtual_pointer\" hold || exit 1"
+# And a keyboard that stays plugged in, fed by the harness on a socket (E2E_INPUT_SOCKET).
+hold="\"$tools/taskmole_virtual_pointer\" hold || exit 1
+\"$tools/taskmole_virtual_keyboard\" \"$work/run/keys.sock\" || exit 1"
 # Waybar 0.9.17 at times ends at its start ("basic_string::_M_create", about 1 start in 5 here):
 # started again, three times at most, until the desktop is ready; each time said.
 cat >"$work/start.sh" <<EOF2
@@ -162,10 +167,10 @@ else
 fi
 touch "$work/run/ready"
 [ -e "$work/run/retries" ] && cat "$work/run/retries"
-# The first key of the first virtual keyboard a client sees comes before its keymap and is lost:
-# a modifier, which types nothing, is that key.
-wtype -M shift -m shift
+# The first key of a keyboard a client sees may come before its keymap and be lost: a modifier,
+# which types nothing, is that key.
+printf 'keydown Shift_L\nkeyup Shift_L\n' | socat - "UNIX-CONNECT:$work/run/keys.sock" >/dev/null
 export E2E_DESKTOP="$desktop" E2E_BAR="$bar" E2E_BAR_HEIGHT="$height"
 export E2E_TERMINAL_INPUT="$work/run/typed" E2E_TOOLS="$tools"
-export E2E_WAYLAND_SCREEN=1 E2E_WAYLAND_KEYS=1
+export E2E_WAYLAND_SCREEN=1 E2E_INPUT_SOCKET="$work/run/keys.sock"
 "$@"

@@ -17,11 +17,11 @@ namespace {
 
 using Row = DesktopRow;
 constexpr Row kRows[] = {
-    {"sway-bottom", Row::Wtype, Row::SwaySeat, Row::SwayTreeToo, true, false},
-    {"sway-top", Row::Wtype, Row::SwaySeat, Row::SwayTreeToo, true, false},
-    {"phoc", Row::Wtype, Row::VirtualPointer, Row::ForeignToplevels, true, false},
+    {"sway-bottom", Row::SwaySeat, Row::SwayTreeToo, true, false},
+    {"sway-top", Row::SwaySeat, Row::SwayTreeToo, true, false},
+    {"phoc", Row::VirtualPointer, Row::ForeignToplevels, true, false},
     // KWin 5.27 offers the layer shell at version 3 only: the player forces the native front end.
-    {"kde", Row::SessionDaemon, Row::SessionPointer, Row::KWinList, false, true},
+    {"kde", Row::SessionPointer, Row::KWinList, false, true},
 };
 
 constexpr const char* kTerminalId = "taskmole-e2e-terminal";  // on_wlroots.sh's foot
@@ -76,7 +76,7 @@ std::optional<WaylandDesktop> WaylandDesktop::FromEnvironment() {
     if (const std::string free = Env("E2E_FREE_BOTTOM"); !free.empty())
       d.bottom_ = std::atoi(free.c_str());
     d.tools_ = Env("E2E_TOOLS");
-    d.terminalInput_ = Env(row.keys == Row::SessionDaemon ? "E2E_APP_INPUT" : "E2E_TERMINAL_INPUT");
+    d.terminalInput_ = Env(row.lists == Row::KWinList ? "E2E_APP_INPUT" : "E2E_TERMINAL_INPUT");
     d.gameDisplay_ = Env("E2E_GAME_WAYLAND_DISPLAY");
     return d;
   }
@@ -88,11 +88,7 @@ QImage WaylandDesktop::Grab(const Rect& area) const {
 }
 
 bool WaylandDesktop::Tap(const std::string& key) const {
-  if (row_->keys == Row::SessionDaemon)
-    return SessionInput("keydown " + key) && SessionInput("keyup " + key);
-  // wtype's every start is a new virtual keyboard with a new keymap, whose first key a client
-  // may lose before the keymap reaches it: a modifier, which types nothing, goes first.
-  return Run({"wtype", "-M", "shift", "-m", "shift", "-k", key});
+  return SessionInput("keydown " + key) && SessionInput("keyup " + key);
 }
 
 bool WaylandDesktop::Click(int x, int y, int button) const {

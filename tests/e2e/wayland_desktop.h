@@ -1,9 +1,10 @@
 #pragma once
 // A Wayland desktop without X for the game, as a player sees and drives it, each desktop a row of
 // a table: the wlroots desktops of tests/e2e/on_wlroots.sh (the screen through grim, keys
-// through wtype, the pointer through sway's own seat commands or a virtual pointer on phoc, the
-// task list as waybar's wlr/taskbar reads it and, on sway, its tree) and KDE Plasma's KWin of
-// tests/e2e/on_kde.sh --native (KWin's screenshots, its fake input, its own window list).
+// through a virtual keyboard that stays plugged in, the pointer through sway's own seat commands
+// or a virtual pointer on phoc, the task list as waybar's wlr/taskbar reads it and, on sway, its
+// tree) and KDE Plasma's KWin of tests/e2e/on_kde.sh --native (KWin's screenshots, its fake
+// input, its own window list). Keys go to the input daemon of either (E2E_INPUT_SOCKET).
 #include <sys/types.h>
 
 #include <QImage>
@@ -21,7 +22,6 @@ using desktop::Rect;
 // How each desktop is seen and driven.
 struct DesktopRow {
   const char* name;  // E2E_DESKTOP
-  enum Input { Wtype, SessionDaemon } keys;
   enum Pointer { SwaySeat, VirtualPointer, SessionPointer } pointer;
   enum Lists { ForeignToplevels, SwayTreeToo, KWinList } lists;
   bool barOneColour;    // the bar is on_wlroots.sh's, of one colour
