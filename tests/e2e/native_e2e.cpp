@@ -124,8 +124,11 @@ class Native : public ::testing::Test {
     beneath_ = Screen();
     ASSERT_FALSE(beneath_.isNull()) << "no picture of the screen";
     game_.Start();
-    ASSERT_TRUE(WaitFor([&] { return WrongAtPrompt() == 0 || !game_.Running(); }, 10000))
-        << WrongAtPrompt() << " pixels of the mole are not the prompt's";
+    if (!WaitFor([&] { return WrongAtPrompt() == 0 || !game_.Running(); }, 10000)) {
+      Shot(Screen(), "native-no-prompt");
+      FAIL() << WrongAtPrompt() << " pixels of the mole are not the prompt's, on the line "
+             << desk_->Bottom() << " (native-no-prompt.png)";
+    }
     ASSERT_TRUE(game_.Running()) << "the game ended at its start";
     prompt_ = GameArea();
   }
