@@ -358,7 +358,10 @@ TEST_F(Native, AWholeRoundTwentyFiveOfTwentyFive) {
         gone = true;
         continue;
       }
-      if (at != place || (gone && top > lastTop)) {  // a new mole
+      // A hit mole stands still at its full height and then goes at once: lower than that by
+      // more than a pass or two, with no picture of the place empty between, is the next mole.
+      const bool afterHit = lastTop <= full + 1 && top > lastTop + 2;
+      if (at != place || (gone && top > lastTop) || afterHit) {  // a new mole
         ++round.seen;
         place = at;
         pressed = false;
