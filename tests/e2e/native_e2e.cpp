@@ -337,7 +337,7 @@ TEST_F(Native, AWholeRoundTwentyFiveOfTwentyFive) {
   RoundWatch watch(*desk_, beneath_);
   const int full = watch.FullTop();
   // Played again, three rounds at most, only while the harness's own pictures prove it pressed
-  // a mole late or never saw one rise: grim's picture and wtype's key each take a while.
+  // a mole late or never saw one rise: a picture and a key each take a while.
   NativeRound round;
   for (int played = 0; played < 3; ++played) {
     const int boxes = CountTrace("box\t");
