@@ -10,7 +10,8 @@
 #          wtype for the suite under a compositor, GNOME Shell with foot and Python's GObject
 #          bindings for the suites in a GNOME session, and KWin, plasmashell, the activity
 #          manager, gnome-terminal, the Wayland library and Plasma's protocol files for those in
-#          a KDE Plasma session, and the locales the language tests start the game in
+#          a KDE Plasma session, waybar and phoc for the native suites on wlroots desktops
+#          (with the Wayland library's scanner and xkbcommon for their own protocol tools), and the locales the language tests start the game in
 #          (ja_JP.UTF-8, en_US.UTF-8), generated where missing
 #   run    what it takes to start the game on a screen of its own
 #   win32  the Windows build: MinGW-w64 for 32-bit Windows, zlib for the icon's PNG (made on
@@ -30,7 +31,7 @@ for need in "$@"; do
                      cinnamon kwin-x11 plasma-workspace libglib2.0-bin imagemagick
                      marco mate-panel mate-settings-daemon-common
                      desktop-file-utils valgrind lintian devscripts appstream
-                     sway xwayland grim wtype
+                     sway xwayland grim wtype waybar phoc wayland-protocols libxkbcommon-dev
                      gnome-shell mutter foot python3-gi gir1.2-glib-2.0 socat
                      kwin-wayland kactivitymanagerd gnome-terminal
                      libwayland-dev plasma-wayland-protocols locales)

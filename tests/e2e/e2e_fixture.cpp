@@ -547,6 +547,7 @@ void E2eTest::PressInMenu(unsigned long keysym) {
 
 bool E2eTest::TapUntil(unsigned long keysym, const std::function<bool()>& answered) {
   for (int taps = 0; taps < 3; ++taps) {
+    if (taps > 0) std::printf("retry: no answer to key 0x%lx; typed again\n", keysym);
     x_.Tap(keysym, 20);
     if (WaitFor(answered, 1500)) return true;
   }

@@ -59,6 +59,14 @@ GameProcess::GameProcess() {
   }
 }
 
+bool GameProcess::CopyBeside(const std::string& name) {
+  const fs::path source = fs::path(ProgramUnderTest()).parent_path() / name;
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) return false;
+  fs::copy_file(source, fs::path(folder_) / name, fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
 GameProcess::~GameProcess() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);

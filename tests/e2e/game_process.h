@@ -20,6 +20,10 @@ class GameProcess {
   // Before Start: the program's standard error goes to a file, for Errors() to read; what it
   // wrote is still shown in the test's log when the process is gone.
   void CaptureErrors() { captureErrors_ = true; }
+  // Before Start: another program of the build copied beside the game, as a package installs
+  // them side by side (the chooser runs the front end it chose from its own folder); false
+  // when the build has no such program.
+  bool CopyBeside(const std::string& name);
   // Before Start: the variable as the program gets it, nullopt unset; the others as the test's.
   void SetEnvironment(const std::string& name, std::optional<std::string> value) {
     environment_.emplace_back(name, std::move(value));

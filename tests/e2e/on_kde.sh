@@ -18,7 +18,10 @@
 # With --never-focus a KWin rule keeps the keyboard from every window of the game, as a player's
 # window rule can, and the command gets E2E_NEVER_FOCUS; --extreme-guard does it by a rule of
 # focus stealing prevention at Extreme, which refuses every activation the game asks for.
-#   on_kde.sh --tools TOOLS [--shots DIR] [--never-focus | --extreme-guard] -- command...
+# With --native the command is the native Wayland suite's (tests/e2e/native_e2e.cpp): it gets
+# E2E_DESKTOP=kde, E2E_GAME_WAYLAND_DISPLAY (KWin's socket, by its path, for the game) and
+# E2E_FREE_BOTTOM (the bottom line of the work area the panel leaves).
+#   on_kde.sh --tools TOOLS [--shots DIR] [--never-focus | --extreme-guard] [--native] -- command...
 set -euo pipefail
 # shellcheck source=tests/e2e/session_user.sh
 . "$(dirname "$0")/session_user.sh"
@@ -26,12 +29,14 @@ here="$(cd "$(dirname "$0")" && pwd)"
 user=taskmole-kde
 tools=
 never_focus=
+native=
 while [ $# -gt 0 ]; do
   case "$1" in
     --shots) export E2E_SHOTS="$2"; shift 2 ;;
     --tools) tools="$2"; shift 2 ;;
     --never-focus) never_focus=acceptfocus; shift ;;
     --extreme-guard) never_focus=fsplevel; shift ;;
+    --native) native=1; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -263,6 +268,12 @@ wait_for 30 app_focused || fail "the terminal does not have the keyboard"
 export E2E_INPUT_SOCKET="$work/io/input.sock"
 export XDG_RUNTIME_DIR="$work/root-run"
 export E2E_WAYLAND_SCREEN=1
+if [ -n "$native" ]; then
+  export E2E_DESKTOP=kde E2E_GAME_WAYLAND_DISPLAY="$work/run/wayland-0"
+  E2E_FREE_BOTTOM="$(xprop -root _NET_WORKAREA |
+    awk -F' = ' '/CARDINAL/ { split($2, v, ", "); print v[2] + v[4]; exit }')"
+  export E2E_FREE_BOTTOM
+fi
 status=0
 "$@" || status=$?
 if [ "$status" != 0 ]; then

@@ -8,7 +8,14 @@
 # With --xtest-keys the harness types through XTEST into XWayland instead of wtype: XWayland
 # hands such keys to its X clients whatever the compositor's focus, so they prove nothing of it.
 #   on_sway.sh [--xtest-keys] [--shots DIR] -- command...
+# Sway, XWayland, the command and the game run in a mount and network namespace of their own:
+# /tmp (XWayland's lock files and /tmp/.X11-unix) and the abstract sockets are private, so X
+# servers elsewhere on the machine can take no display number from this XWayland, nor it theirs.
 set -euo pipefail
+if [ -z "${E2E_OWN_NAMESPACE:-}" ]; then
+  [ "$(id -u)" = 0 ] || { echo "on_sway.sh runs as root: it starts sway as a user of its own" >&2; exit 1; }
+  E2E_OWN_NAMESPACE=1 exec unshare --mount --net --propagation private "$0" "$@"
+fi
 # shellcheck source=tests/e2e/session_user.sh
 . "$(dirname "$0")/session_user.sh"
 user=taskmole-sway
@@ -21,9 +28,9 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ "$(id -u)" = 0 ] || { echo "on_sway.sh runs as root: it starts sway as a user of its own" >&2; exit 1; }
 need on_sway.sh sway Xwayland grim wtype xhost xmodmap
 session_user "$user"
+mount -t tmpfs -o mode=1777 taskmole-sway-tmp /tmp
 
 work="$(mktemp -d /tmp/taskmole-sway-XXXXXX)"
 chmod 755 "$work"
