@@ -60,7 +60,7 @@ class Win32Desktop final : public Platform, public WindowHost {
 
   // For the windows.
   bool ButtonClicked(HWND button) override;
-  void ArmRefocus();
+  void ArmRefocus() override;
   void PassKeyboardOn(WindowId from, bool afresh = false) override;
   // The game's top-level window shown last that the player can see, other than this one.
   HWND ShownLast(WindowId except) const;

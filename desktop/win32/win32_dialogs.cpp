@@ -79,6 +79,14 @@ void WidenToTitle(HWND box) {
 
 // Sees the box of this thread as it is activated, on showing.
 LRESULT CALLBACK BoxActivating(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    // A tool window, as the version dialog: out of Alt+Tab and a window manager's switcher.
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    wchar_t name[8] = {};
+    if (GetClassNameW(window, name, 8) > 0 && std::wstring_view(name) == L"#32770")
+      SetWindowLongPtrW(window, GWL_EXSTYLE,
+                        GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+  }
   if (code == HCBT_ACTIVATE) {
     const HWND window = reinterpret_cast<HWND>(wParam);
     wchar_t name[8] = {};

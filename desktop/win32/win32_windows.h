@@ -22,6 +22,9 @@ class WindowHost {
   virtual bool ButtonClicked(HWND button) = 0;
   // To the game's window shown last that the player can see, other than this one.
   virtual void PassKeyboardOn(WindowId from, bool afresh = false) = 0;
+  // A window of the game was off the X server for a moment: the keyboard goes back to the
+  // game over the next moments, unless the player has gone to another program.
+  virtual void ArmRefocus() = 0;
   // The submenu about to open, from WM_INITMENUPOPUP.
   virtual void MenuOpening(HMENU menu) = 0;
   virtual const Rect& VirtualScreen() = 0;  // all monitors
@@ -71,6 +74,7 @@ class NativeWindow {
   UniqueIcon bigIcon_, smallIcon_;
   int defaultButton_ = 0;
   bool activateOnScreen_ = false;
+  bool cutAway_ = false;  // its outline shows nothing
 };
 
 }  // namespace desktop::win32
