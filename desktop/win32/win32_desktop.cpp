@@ -271,9 +271,10 @@ bool Win32Desktop::IsOurs(HWND hwnd) const {
   return false;
 }
 
-void Win32Desktop::ArmRefocus() {
+void Win32Desktop::ArmRefocus(WindowId to) {
   refocusFrom_ = TimeGetTime();
   refocusTries_ = 0;
+  refocusTo_ = to;
 }
 
 void Win32Desktop::Refocus() {
@@ -287,6 +288,10 @@ void Win32Desktop::Refocus() {
   const HWND foreground = GetForegroundWindow();
   if (foreground != nullptr && foreground != GetDesktopWindow() && !IsOurs(foreground)) {
     return;  // the player has gone to another program
+  }
+  if (NativeWindow* to = Find(refocusTo_); to != nullptr && to->Seen()) {
+    TakeKeyboard(to->Hwnd(), true);
+    return;
   }
   PassKeyboardOn(0, true);
 }

@@ -137,10 +137,13 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
     // the bar. Off the screen first, where Wine takes the window off the X server, it comes back
     // at its new size. Nothing of it shows either way.
     const Rect& screen = desktop_.VirtualScreen();
+    const bool hadKeyboard = GetForegroundWindow() == hwnd_;
     SetWindowPos(hwnd_, nullptr, screen.right, screen.bottom, outer.right - outer.left,
                  outer.bottom - outer.top, kJustPlace);
-    // Off the X server it lost the X focus, if it had it, and Wine hears of that a moment later.
-    desktop_.ArmRefocus();
+    // Off the X server it lost the X focus, and Wine hears of that a moment later. The keyboard
+    // comes back to it, not to a window shown since (a mole, which a window manager would then
+    // move behind the game).
+    if (hadKeyboard) desktop_.ArmRefocus(id_);
   }
   SetWindowPos(hwnd_, nullptr, outer.left, outer.top, outer.right - outer.left,
                outer.bottom - outer.top, kJustPlace);

@@ -22,9 +22,9 @@ class WindowHost {
   virtual bool ButtonClicked(HWND button) = 0;
   // To the game's window shown last that the player can see, other than this one.
   virtual void PassKeyboardOn(WindowId from, bool afresh = false) = 0;
-  // A window of the game was off the X server for a moment: the keyboard goes back to the
-  // game over the next moments, unless the player has gone to another program.
-  virtual void ArmRefocus() = 0;
+  // The keyboard goes back to the game over the next moments (to `to`, if it is still seen,
+  // else to the window shown last), unless the player has gone to another program.
+  virtual void ArmRefocus(WindowId to = 0) = 0;
   // The submenu about to open, from WM_INITMENUPOPUP.
   virtual void MenuOpening(HMENU menu) = 0;
   virtual const Rect& VirtualScreen() = 0;  // all monitors
