@@ -63,11 +63,14 @@ Win32Desktop::Win32Desktop(HINSTANCE instance) : instance_(instance) {
   // Shown, one pixel with an empty outline, so nothing of it is drawn and no click lands on it:
   // under a Wine whose window manager controls the windows, each form names the owner's X
   // window as the one it belongs to, and mutter keeps such a form out of Alt-Tab only when that
-  // window is mapped and managed (a pop-up with a system menu is). It never takes the keyboard:
-  // a window manager that focused it would make it the foreground window, which the box would
-  // then not belong to. Named apart from the box, which has the program's name.
-  owner_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"taskmole forms",
-                           WS_POPUP | WS_SYSMENU, 0, 0, 1, 1, nullptr, nullptr, instance_, nullptr);
+  // window is mapped and managed (a pop-up with a system menu is). It may take the keyboard:
+  // KWin, when the version dialog or the box closes, gives it to the window the dialog belongs
+  // to, this one, and to no other; Wine 8 asks a window manager for the focus of no window it
+  // manages, so a window that refused it would leave the game deaf until clicked. The game
+  // then passes the keyboard on to the window shown last (Refocus), and never makes it the
+  // box's owner. Named apart from the box, which has the program's name.
+  owner_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"taskmole forms", WS_POPUP | WS_SYSMENU, 0,
+                           0, 1, 1, nullptr, nullptr, instance_, nullptr);
   if (owner_ != nullptr) {
     SetWindowRgn(owner_, CreateRectRgn(0, 0, 0, 0), FALSE);  // the window owns the region now
     ShowWindow(owner_, SW_SHOWNOACTIVATE);
@@ -261,15 +264,17 @@ bool Win32Desktop::IsSeen(HWND hwnd) const {
 
 bool Win32Desktop::IsOurs(HWND hwnd) const {
   if (hwnd == nullptr) return false;
+  if (hwnd == owner_) return true;
   for (const auto& [id, win] : windows_) {
     if (win->Hwnd() == hwnd) return true;
   }
   return false;
 }
 
-void Win32Desktop::ArmRefocus() {
+void Win32Desktop::ArmRefocus(WindowId to) {
   refocusFrom_ = TimeGetTime();
   refocusTries_ = 0;
+  refocusTo_ = to;
 }
 
 void Win32Desktop::Refocus() {
@@ -283,6 +288,10 @@ void Win32Desktop::Refocus() {
   const HWND foreground = GetForegroundWindow();
   if (foreground != nullptr && foreground != GetDesktopWindow() && !IsOurs(foreground)) {
     return;  // the player has gone to another program
+  }
+  if (NativeWindow* to = Find(refocusTo_); to != nullptr && to->Seen()) {
+    TakeKeyboard(to->Hwnd(), true);
+    return;
   }
   PassKeyboardOn(0, true);
 }

@@ -60,7 +60,7 @@ class Win32Desktop final : public Platform, public WindowHost {
 
   // For the windows.
   bool ButtonClicked(HWND button) override;
-  void ArmRefocus();
+  void ArmRefocus(WindowId to = 0) override;
   void PassKeyboardOn(WindowId from, bool afresh = false) override;
   // The game's top-level window shown last that the player can see, other than this one.
   HWND ShownLast(WindowId except) const;
@@ -106,6 +106,7 @@ class Win32Desktop final : public Platform, public WindowHost {
   std::vector<WindowId> shown_;  // top-level windows, the one shown last at the back
   DWORD refocusFrom_ = 0;
   std::size_t refocusTries_ = 4;  // none pending
+  WindowId refocusTo_ = 0;        // the window that gets the keyboard back, else the one shown last
   WindowId nextId_ = 1;
   bool timerRaised_ = false;
   // The tick comes from the performance counter, so that a wait can end as a tick begins.

@@ -79,11 +79,17 @@ void WidenToTitle(HWND box) {
 
 // Sees the box of this thread as it is activated, on showing.
 LRESULT CALLBACK BoxActivating(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE) {
+  if (code == HCBT_CREATEWND || code == HCBT_ACTIVATE) {
     const HWND window = reinterpret_cast<HWND>(wParam);
     wchar_t name[8] = {};
-    if (GetClassNameW(window, name, 8) > 0 && std::wstring_view(name) == L"#32770")
-      WidenToTitle(window);
+    if (GetClassNameW(window, name, 8) > 0 && std::wstring_view(name) == L"#32770") {
+      // A tool window, as the version dialog: out of Alt+Tab and a window manager's switcher.
+      // Again as it is activated: the box's own style from its template comes in between.
+      const LONG_PTR style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+      if ((style & WS_EX_TOOLWINDOW) == 0)
+        SetWindowLongPtrW(window, GWL_EXSTYLE, style | WS_EX_TOOLWINDOW);
+      if (code == HCBT_ACTIVATE) WidenToTitle(window);
+    }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

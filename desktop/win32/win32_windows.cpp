@@ -32,7 +32,8 @@ DWORD ExStyleFor(WindowStyle style) {
     case WindowStyle::Borderless:
       return WS_EX_TOOLWINDOW;  // out of the taskbar and Alt+Tab; not topmost
     case WindowStyle::FixedDialog:
-      return WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+      // A tool window too: out of Alt+Tab on Windows, and a window manager's switcher too.
+      return WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOOLWINDOW;
     case WindowStyle::Child:
       return 0;
   }
@@ -123,8 +124,29 @@ void NativeWindow::SetPixelGeometry(const Rect& r) {
     // The form's size is its client area; the frame goes round it.
     AdjustWindowRectEx(&outer, StyleFor(style_), FALSE, ExStyleFor(style_));
   }
+  constexpr UINT kJustPlace = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+  RECT before{};
+  GetWindowRect(hwnd_, &before);
+  const bool resized = before.right - before.left != outer.right - outer.left ||
+                       before.bottom - before.top != outer.bottom - outer.top;
+  const bool hop =
+      resized && cutAway_ && wasOnScreen && style_ != WindowStyle::Child && IsWindowVisible(hwnd_);
+  if (hop) {
+    // Resized on screen while its outline shows nothing (the start mole turning digit bar on
+    // the bottom line, above a panel), XWayland would go on showing the old size: one digit of
+    // the bar. Off the screen first, where Wine takes the window off the X server, it comes back
+    // at its new size. Nothing of it shows either way.
+    const Rect& screen = desktop_.VirtualScreen();
+    const bool hadKeyboard = GetForegroundWindow() == hwnd_;
+    SetWindowPos(hwnd_, nullptr, screen.right, screen.bottom, outer.right - outer.left,
+                 outer.bottom - outer.top, kJustPlace);
+    // Off the X server it lost the X focus, and Wine hears of that a moment later. The keyboard
+    // comes back to it, not to a window shown since (a mole, which a window manager would then
+    // move behind the game).
+    if (hadKeyboard) desktop_.ArmRefocus(id_);
+  }
   SetWindowPos(hwnd_, nullptr, outer.left, outer.top, outer.right - outer.left,
-               outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+               outer.bottom - outer.top, kJustPlace);
   if (activateOnScreen_ && OnScreen()) {
     activateOnScreen_ = false;
     TakeKeyboard(hwnd_);
@@ -159,10 +181,15 @@ void NativeWindow::ShowActive() {
 
 bool NativeWindow::SetRegion(const std::optional<Region>& region) {
   if (hwnd_ == nullptr) return false;
-  if (!region) return SetWindowRgn(hwnd_, nullptr, TRUE) != 0;
+  if (!region) {
+    if (SetWindowRgn(hwnd_, nullptr, TRUE) == 0) return false;
+    cutAway_ = false;
+    return true;
+  }
   UniqueRegion handle = MakeRegion(*region);
   if (!handle || SetWindowRgn(hwnd_, handle.get(), TRUE) == 0) return false;
   handle.release();  // the window owns it now
+  cutAway_ = region->Empty();
   return true;
 }
 

@@ -22,6 +22,9 @@ class WindowHost {
   virtual bool ButtonClicked(HWND button) = 0;
   // To the game's window shown last that the player can see, other than this one.
   virtual void PassKeyboardOn(WindowId from, bool afresh = false) = 0;
+  // The keyboard goes back to the game over the next moments (to `to`, if it is still seen,
+  // else to the window shown last), unless the player has gone to another program.
+  virtual void ArmRefocus(WindowId to = 0) = 0;
   // The submenu about to open, from WM_INITMENUPOPUP.
   virtual void MenuOpening(HMENU menu) = 0;
   virtual const Rect& VirtualScreen() = 0;  // all monitors
@@ -71,6 +74,7 @@ class NativeWindow {
   UniqueIcon bigIcon_, smallIcon_;
   int defaultButton_ = 0;
   bool activateOnScreen_ = false;
+  bool cutAway_ = false;  // its outline shows nothing
 };
 
 }  // namespace desktop::win32

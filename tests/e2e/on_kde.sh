@@ -13,6 +13,8 @@
 #   E2E_SHELL_OVERVIEW, E2E_SHELL_PINNED   what the overview shows, what is on one desktop only
 #   E2E_SHELL_DESKTOP [N]  switches to virtual desktop N (of two), says the one in view
 #   E2E_APP_INPUT      what the terminal got typed
+# With WINEPREFIX set, the command's Wine programs run on a copy of that prefix, with a Wine
+# server of the run's own, ended with the session.
 # TOOLS is the folder of the built test tools taskmole_fake_input, taskmole_kwin_grab and
 # taskmole_x_display.
 # With --never-focus a KWin rule keeps the keyboard from every window of the game, as a player's
@@ -60,6 +62,12 @@ chmod 755 "$work"
 mkdir -p "$work/run" "$work/home/.config" "$work/home/.local/share/applications" "$work/io" \
   "$work/bin" "$work/root-run"
 chmod 700 "$work/run" "$work/root-run"
+# The Windows build runs on a copy of the prefix with a Wine server of its own: a Wine server
+# stays tied to the X server its first program ran on.
+if [ -n "${WINEPREFIX:-}" ]; then
+  cp -a "$WINEPREFIX" "$work/wine-prefix"
+  export WINEPREFIX="$work/wine-prefix"
+fi
 # Copies: kwin_wayland's file capabilities stop it in a sandbox, and a copy has none; KWin lets
 # the tools in by their paths, which the desktop files name.
 cp /usr/bin/kwin_wayland "$tools"/taskmole_fake_input "$tools"/taskmole_kwin_grab \
@@ -122,6 +130,8 @@ chown -R "$user:" "$work/run" "$work/home" "$work/io"
 kwin=
 cleanup() {
   set +e
+  # The run's own Wine server, tied to this session's XWayland.
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null; fi
   # Everything of this run: what it started, and what its buses started for it, all of which
   # have this run's folder in their environment.
   local pids=() p

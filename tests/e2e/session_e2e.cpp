@@ -424,6 +424,50 @@ TEST_F(Session, PlaysOnTheDesktopSwitchedTo) {
   ShellDesktop(1);
 }
 
+// The version dialog, a round and its result box, each closed: neither the dialog nor the box is
+// in Alt-Tab, the keyboard is back with the game after each with no click, and in the round the
+// start mole turned digit bar shows whole, every stroke of its outline drawn (under XWayland a
+// window resized while nothing of it shows kept its old size, one digit of the bar). Where
+// the Windows build runs under Wine this is the whole of what it must do there.
+TEST_F(Session, TheDialogTheDigitBarAndTheBoxPlayThrough) {
+  ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
+  ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
+  ExpectTheGameHasTheKeyboard("at the prompt");
+
+  const XWindow dialog = OpenVersionDialog();
+  ASSERT_NE(dialog, 0u) << "no version dialog";
+  ASSERT_TRUE(WaitForDrawn(dialog));
+  ExpectNoneOfTheGameInTheTabList("with the version dialog open");
+  const Rect d = ClientArea(dialog, kDialogWidth, kDialogHeight);
+  x_.Click(1, d.left + 231, d.top + 43);  // OK
+  ASSERT_TRUE(WaitFor([&] { return !x_.FindOne(kVersionTitle); }, 3000)) << "the dialog stays";
+  ExpectTheGameHasTheKeyboard("after the version dialog");
+
+  ASSERT_NO_FATAL_FAILURE(StartRound());
+  const XWindow bar = *x_.FindOne("frmMain");
+  const int bottom = Bottom();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return x_.FindOne("frmSCO").has_value() &&
+               x_.Geometry(bar) ==
+                   Rect{kBarLeft, bottom - kBarHeight, kBarLeft + kBarWidth, bottom};
+      },
+      5000))
+      << "the digit bar is not in its place";
+  const bool whole = WaitForDrawn(bar);
+  Shot("session-digit-bar");
+  EXPECT_TRUE(whole) << "the digit bar does not show whole";
+  const Round round = PlayRound(3);
+  EXPECT_EQ(round.hitsSeen, round.hitsSent) << "digits typed with the game focused were lost";
+  const XWindow box = WaitForWindow("taskmole", 5000);
+  ASSERT_TRUE(WaitForBoxText(box)) << "no result box";
+  ExpectTheGameHasTheKeyboard("with the result box open");
+  ExpectNoneOfTheGameInTheTabList("with the result box open");
+  ASSERT_NO_FATAL_FAILURE(CloseResultBox());
+  ExpectTheGameHasTheKeyboard("after the result box");
+  EXPECT_EQ(EscUntilExit(Scaled(3000)), 0) << "Esc at the prompt";
+}
+
 // Started from a launcher, the game finds the keyboard on no window at all: the suite of its
 // own (e2e.<session>.Unfocused) that moves it there first.
 class Unfocused : public Session {};
