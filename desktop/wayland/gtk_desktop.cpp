@@ -38,6 +38,7 @@ GtkDesktop::GtkDesktop() {
   if (!area_->WaitUntilKnown(kAreaWaitMs)) {
     EndProcessFailed("the Wayland compositor gave the game no room on any output");
   }
+  scale_ = area_->Scale();
   ReadArea();
   App();
   seatWatch_ = std::make_unique<SeatWatch>([this](bool added) { KeyboardDevice(added); });
@@ -55,19 +56,14 @@ GtkDesktop::~GtkDesktop() {
 }
 
 void GtkDesktop::ReadArea() {
-  scale_ = area_->Scale();
   free_ = Rect{0, 0, area_->FreeWidth() * scale_, area_->FreeHeight() * scale_};
   output_ = Rect{0, 0, area_->OutputWidth() * scale_, area_->OutputHeight() * scale_};
   if (Tracing()) Trace("screen", Text(output_) + " usable " + Text(free_));
 }
 
 void GtkDesktop::AreaChanged() {
-  const int scaleBefore = scale_;
-  ReadArea();
   // The pictures keep the scale the game began at; the places follow the new strip.
-  scale_ = scaleBefore;
-  free_ = Rect{0, 0, area_->FreeWidth() * scale_, area_->FreeHeight() * scale_};
-  output_ = Rect{0, 0, area_->OutputWidth() * scale_, area_->OutputHeight() * scale_};
+  ReadArea();
   for (auto& [id, win] : windows_) {
     if (win->Style() == WindowStyle::Borderless) win->Place();
   }
