@@ -9,8 +9,15 @@ constexpr const char* kHelp =
     "Whack-a-mole on the strip of screen above the taskbar: Enter starts a round, a digit key\n"
     "hits the mole at its place, Esc ends the game.\n"
     "\n"
+#ifndef _WIN32
+    "      --front-end=NAME  play through the front end NAME, x11 or wayland, not the one\n"
+    "                        chosen for the desktop (so does TASKMOLE_FRONT_END=NAME)\n"
+    "      --help            display this help and exit\n"
+    "      --version         output version information and exit\n";
+#else
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n";
+#endif
 
 constexpr const char* kVersion = "taskmole " TASKMOLE_VERSION
                                  "\n"

@@ -1,7 +1,8 @@
 #pragma once
-// The command line both programs take, as the GNU conventions have it: --help and --version
+// The command line every program takes, as the GNU conventions have it: --help and --version
 // answer on standard output and end the program; anything else is refused in one line on
-// standard error, with status 2. The game itself takes no options, so none reaches it.
+// standard error, with status 2. The game itself takes no options, so none reaches it (the Linux
+// command takes its --front-end out first: app/chooser_command_line.h).
 #include <optional>
 #include <string>
 #include <vector>

@@ -56,6 +56,7 @@ Figures MeasureFloor(const Options& options) {
 
   PassFigures(seen.Of("floor", enter, WindowEvent::Configure), f);
   if (auto kb = PeakRssKb(*pid)) f["rss_mb"] = static_cast<double>(*kb) / 1024.0;
+  if (auto kb = PssKb(*pid)) f["pss_mb"] = static_cast<double>(*kb) / 1024.0;
   DumpEvents(seen, log, exec);
   return f;
 }

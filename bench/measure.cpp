@@ -169,6 +169,7 @@ Figures Measure(const Options& options) {
   PassFigures(moves, f);
   InsideFigures(ReadPasses(passLog), moves, options.winePrefix.empty() ? 0 : RawClockOffsetNs(), f);
   if (auto kb = PeakRssKb(*pid)) f["rss_mb"] = static_cast<double>(*kb) / 1024.0;
+  if (auto kb = PssKb(*pid)) f["pss_mb"] = static_cast<double>(*kb) / 1024.0;
   DumpEvents(seen, log, exec);
   return f;
 }

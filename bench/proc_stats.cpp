@@ -82,4 +82,12 @@ std::optional<long> PeakRssKb(pid_t pid) {
   return std::nullopt;
 }
 
+std::optional<long> PssKb(pid_t pid) {
+  std::istringstream in(ReadFile("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Pss:", 0) == 0) return std::stol(line.substr(4));
+  }
+  return std::nullopt;
+}
+
 }  // namespace bench

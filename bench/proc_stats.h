@@ -1,5 +1,5 @@
 #pragma once
-// What the kernel says of a process: the processor time it has used and its peak memory.
+// What the kernel says of a process: the processor time it has used and its memory.
 #include <sys/types.h>
 
 #include <optional>
@@ -19,5 +19,8 @@ std::optional<pid_t> FindWineServer(const std::string& prefix);
 std::optional<double> CpuSeconds(pid_t pid);
 // VmHWM, the peak resident set, in kilobytes.
 std::optional<long> PeakRssKb(pid_t pid);
+// The proportional set now (Pss of smaps_rollup), in kilobytes: each page shared with other
+// processes (the toolkit's libraries) counted as its share.
+std::optional<long> PssKb(pid_t pid);
 
 }  // namespace bench

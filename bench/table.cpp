@@ -106,6 +106,8 @@ std::vector<Row> Rows(bool wine) {
   }
   rows.push_back(
       {"peak resident set (MB)", "VmHWM", "rss_mb", 1, Compare::Ratio, "≤ 28", AtMost(28.0)});
+  rows.push_back({"proportional set at the end (MB)", "Pss of smaps_rollup", "pss_mb", 1,
+                  Compare::Ratio, "", nullptr});
   if (wine) {
     rows.push_back({"start-up (ms)", "exec to the first MapNotify", "startup_ms", 0,
                     Compare::Difference, "(Wine's own start dominates)", nullptr});
@@ -191,6 +193,13 @@ void PrintTables(std::ostream& out, const Runs& runs, int cores) {
     PrintTable(out, "Linux build", runs.linuxFloor, runs.linux, false);
   if (!runs.wine.empty() || !runs.wineFloor.empty())
     PrintTable(out, "Windows build under Wine", runs.wineFloor, runs.wine, true);
+  if (!runs.wayland.empty() || !runs.waylandFloor.empty()) {
+    PrintTable(out, "Native Wayland build (headless sway, no XWayland)", runs.waylandFloor,
+               runs.wayland, false);
+    out << "On Wayland no server reports a move: the pass periods are each program's own "
+           "(TASKMOLE_PASS_TRACE), start-up is exec to the first frame drawn where the program "
+           "says when, and the rows of X reports are n/a.\n\n";
+  }
   out << "Cores: " << cores << ".\n";
 }
 

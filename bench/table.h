@@ -8,7 +8,7 @@
 namespace bench {
 
 struct Runs {
-  Figures linuxFloor, linux, wineFloor, wine;
+  Figures linuxFloor, linux, wineFloor, wine, waylandFloor, wayland;
 };
 
 void PrintTables(std::ostream& out, const Runs& runs, int cores);

@@ -61,7 +61,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION games)  # and so its program is in /usr/games
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TASKMOLE_HOMEPAGE})
-  # The libraries from what the program links; the fonts it draws its Japanese and its English
+  # The libraries from what each program links (dpkg-shlibdeps reads them all: the command's
+  # Wayland client library, Qt and Xlib for the X11 front end, GTK and gtk-layer-shell for the
+  # native one); the fonts it draws its Japanese and its English
   # texts with.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
@@ -86,6 +88,12 @@ else()
   install(FILES ${TASKMOLE_PACKAGE_DIR}/copyright ${PROJECT_BINARY_DIR}/package/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_BINARY_DIR}/package/taskmole.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  # The front ends' programs, which the command starts, are told of in its page.
+  foreach(program ${TASKMOLE_FRONT_END_PROGRAMS})
+    file(CREATE_LINK taskmole.6.gz ${PROJECT_BINARY_DIR}/package/${program}.6.gz SYMBOLIC)
+    install(FILES ${PROJECT_BINARY_DIR}/package/${program}.6.gz
+      DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  endforeach()
 
   # What software centres list: the game, its screenshots on the web page, its menu entry.
   set(TASKMOLE_APPSTREAM_ID invalid.taskmole.taskmole)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix and checks that a Linux desktop finds what it needs:
-# the program in games/, its menu entry, its icon at each size the icon theme is asked for, and
+# the command and the X11 front end's program in games/, its menu entry, its icon at each size the icon theme is asked for, and
 # its AppStream metadata.
 #   install_check.sh BUILD_DIR
 set -euo pipefail
@@ -9,7 +9,9 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$1" --prefix "$prefix" >/dev/null
 
 fail() { echo "install: $*" >&2; exit 1; }
-[ -x "$prefix/games/taskmole" ] || fail "no program in games/"
+for program in taskmole taskmole-x11; do
+  [ -x "$prefix/games/$program" ] || fail "no $program in games/"
+done
 [ ! -e "$prefix/bin" ] || fail "bin/ has: $(ls "$prefix/bin")"
 entry="$prefix/share/applications/taskmole.desktop"
 [ -f "$entry" ] || fail "no menu entry"

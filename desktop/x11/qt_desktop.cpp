@@ -1,6 +1,5 @@
 #include "desktop/x11/qt_desktop.h"
 
-#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -15,10 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <string_view>
 #include <thread>
 
+#include "desktop/program_file.h"
 #include "desktop/trace.h"
 #include "desktop/window_rules.h"
 #include "desktop/x11/qt_x11.h"
@@ -419,33 +418,8 @@ std::optional<Rect> QtDesktop::UsableArea() {
 
 AppInfo QtDesktop::App() {
   // Read once, at start (the constructor asks first): a package upgrade replaces the program
-  // file while the game runs, and the link then names "taskmole (deleted)", whose scores would
-  // go to a file of that name.
-  static const AppInfo app = [] {
-    namespace fs = std::filesystem;
-    constexpr std::string_view kGone = " (deleted)";
-    std::error_code ec;
-    // The path that was executed, its links followed as the kernel followed them. Not
-    // /proc/self/exe alone: started through the dynamic loader (ld-linux-x86-64.so.2 ./taskmole)
-    // that names the loader, whose name would then name the settings file; the loader hands the
-    // program's own path on in AT_EXECFN.
-    fs::path exe;
-    if (const auto* given = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-        given != nullptr && *given != '\0') {
-      exe = fs::canonical(given, ec);
-      if (ec) exe.clear();
-    }
-    if (exe.empty()) {
-      std::string path = fs::read_symlink("/proc/self/exe", ec).string();
-      if (path.ends_with(kGone)) path.resize(path.size() - kGone.size());
-      exe = path;
-    }
-    AppInfo info;
-    info.exeName = exe.empty() ? "taskmole" : exe.stem().string();
-    info.folder = exe.parent_path().string();
-    return info;
-  }();
-  return app;
+  // file while the game runs, and the link then names "taskmole-x11 (deleted)".
+  return RunningProgram();
 }
 
 std::optional<std::string> QtDesktop::Environment(std::string_view name) {

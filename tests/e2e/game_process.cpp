@@ -51,6 +51,12 @@ GameProcess::GameProcess() {
   const fs::path source = ProgramUnderTest();
   program_ = (fs::path(folder_) / source.filename()).string();
   fs::copy_file(source, program_);
+  // The Linux command starts a front end's program found beside it: they come along.
+  for (const char* suffix : {"-x11", "-wayland"}) {
+    const fs::path frontEnd = source.parent_path() / (source.stem().string() + suffix);
+    if (fs::is_regular_file(frontEnd))
+      fs::copy_file(frontEnd, fs::path(folder_) / frontEnd.filename());
+  }
 }
 
 GameProcess::~GameProcess() {

@@ -3,7 +3,8 @@
 # through XWayland, the compositor draws them. Sway will not run as root, so it runs as a user
 # of the tests' own (made here when missing). The command gets DISPLAY (XWayland, which lets
 # root in), WAYLAND_DISPLAY (the compositor's socket, by its path, for grim and wtype) and
-# E2E_WAYLAND_SCREEN, which makes the harness read the screen with grim.
+# E2E_WAYLAND_SCREEN, which makes the harness read the screen with grim; and
+# TASKMOLE_FRONT_END=x11 unless it is set, so that the game plays through XWayland.
 # With --xtest-keys the harness types through XTEST into XWayland instead of wtype: XWayland
 # hands such keys to its X clients whatever the compositor's focus, so they prove nothing of it.
 #   on_sway.sh [--xtest-keys] [--shots DIR] -- command...
@@ -60,6 +61,7 @@ export DISPLAY
 export WAYLAND_DISPLAY="$socket"
 export XDG_RUNTIME_DIR="$work/root-run"
 export E2E_WAYLAND_SCREEN=1
+export TASKMOLE_FRONT_END="${TASKMOLE_FRONT_END:-x11}"
 [ "$keys" = wayland ] && export E2E_WAYLAND_KEYS=1
 # wtype uploads a keyboard map of its own, its keys numbered in the order it is given them.
 # Given XWayland's first map key by key (a private character for a code with none), it uploads

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "score/file_lock.h"
 #include "tests/e2e/e2e_fixture.h"
@@ -236,16 +237,19 @@ TEST_F(Scores, ProgramFileReplacedDuringPlayKeepsItsTable) {
   game_.WriteIni(kTable);
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   namespace fs = std::filesystem;
-  fs::path program;
+  // Every program of the folder: the command and the front end it became.
+  std::vector<fs::path> programs;
   for (const auto& entry : fs::directory_iterator(game_.Folder())) {
     if (entry.is_regular_file() &&
         (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none)
-      program = entry.path();
+      programs.push_back(entry.path());
   }
-  ASSERT_FALSE(program.empty());
-  const fs::path upgrade = program.string() + ".upgrade";
-  fs::copy_file(program, upgrade);
-  fs::rename(upgrade, program);
+  ASSERT_FALSE(programs.empty());
+  for (const fs::path& program : programs) {
+    const fs::path upgrade = program.string() + ".upgrade";
+    fs::copy_file(program, upgrade);
+    fs::rename(upgrade, program);
+  }
   ASSERT_NO_FATAL_FAILURE(OpenMenuOn(*x_.FindOne("frmMain")));
   ASSERT_NO_FATAL_FAILURE(PressInMenu(XK_Down));
   ASSERT_TRUE(KeyUntilMenus(XK_Right, 2)) << "no submenu";

@@ -6,32 +6,38 @@ fail() {
   exit 1
 }
 
-# A package that is not built skips the test; one older than the program it packs fails it,
+# A package that is not built skips the test; one older than a program it packs fails it,
 # since it would test a build that is no longer there, unless it packs that very program (the
 # packages are reproducible, and cpack leaves a package that came out the same untouched): the
 # same bytes in the zip, the same build ID in the Debian package, whose copy is stripped.
-#   package_ready PACKAGE PROGRAM HOW_TO_BUILD
+#   package_ready PACKAGE PROGRAM HOW_TO_BUILD [PROGRAM...]   (more: beside it in /usr/games)
 package_ready() {
   if [ ! -f "$1" ]; then
     echo "skipped: $1 is not built ($3)"
     exit 77
   fi
-  [ "$2" -nt "$1" ] || return 0
-  local inside package
+  local program
+  for program in "$2" "${@:4}"; do
+    [ "$program" -nt "$1" ] || continue
+    same_program "$1" "$program" || fail "$1 is older than $program: build it again ($3)"
+  done
+}
+
+same_program() {  # package program
+  local inside package name ok=0
   inside="$(mktemp -d /tmp/taskmole-package-ready-XXXXXX)"
   package="$(realpath "$1")"
+  name="$(basename "$2")"
   case "$1" in
-    *.zip) (cd "$inside" && cmake -E tar xf "$package" taskmole.exe) &&
-      cmp -s "$inside/taskmole.exe" "$2" ;;
+    *.zip) (cd "$inside" && cmake -E tar xf "$package" "$name") &&
+      cmp -s "$inside/$name" "$2" || ok=1 ;;
     *.deb) [ -n "$(build_id "$2")" ] && dpkg-deb --fsys-tarfile "$1" |
-      tar -xO ./usr/games/taskmole >"$inside/taskmole" &&
-      [ "$(build_id "$inside/taskmole")" = "$(build_id "$2")" ] ;;
-    *) false ;;
-  esac || {
-    rm -rf "$inside"
-    fail "$1 is older than $2: build it again ($3)"
-  }
+      tar -xO "./usr/games/$name" >"$inside/$name" &&
+      [ "$(build_id "$inside/$name")" = "$(build_id "$2")" ] || ok=1 ;;
+    *) ok=1 ;;
+  esac
   rm -rf "$inside"
+  return "$ok"
 }
 
 build_id() {

@@ -4,7 +4,8 @@
 # removes and purges the package: nothing of it may be left but the player's scores.
 # The machine is shared: one run at a time (a lock in /tmp), and a run killed half-way is
 # undone by the next.
-#   deb_install_check.sh DEB PROGRAM E2E_BINARY SHOTS_DIR
+# The front ends' programs, which the command starts, are installed beside it.
+#   deb_install_check.sh DEB PROGRAM E2E_BINARY SHOTS_DIR [PROGRAM...]   (the programs beside it)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=common.sh
@@ -12,8 +13,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 deb="$(realpath "$1")"
 e2e="$3"
 shots="$4"
+front_ends=()
+for p in "${@:5}"; do front_ends+=("/usr/games/$(basename "$p")"); done
 [ "$(id -u)" = 0 ] || { echo "skipped: installing a package takes root"; exit 77; }
-package_ready "$deb" "$2" "cmake --build --preset linux --target package"
+package_ready "$deb" "$2" "cmake --build --preset linux --target package" "${@:5}"
 
 player=taskmole-player
 state=/tmp/taskmole-deb-install.state  # the folder of the run that holds the package and user
@@ -53,11 +56,13 @@ as_player() { setpriv --reuid="$player" --regid="$player" --init-groups "$@"; }
 }
 [ "$(status_of)" = installed ] || fail "the package is $(status_of)"
 mapfile -t owned < <(dpkg -L taskmole)
-for f in /usr/games/taskmole /usr/share/applications/taskmole.desktop \
+for f in /usr/games/taskmole "${front_ends[@]}" /usr/share/applications/taskmole.desktop \
   /usr/share/icons/hicolor/32x32/apps/taskmole.png /usr/share/doc/taskmole/copyright; do
   [ -f "$f" ] || fail "$f is not installed"
 done
-as_player test -x /usr/games/taskmole || fail "the player cannot run /usr/games/taskmole"
+for f in /usr/games/taskmole "${front_ends[@]}"; do
+  as_player test -x "$f" || fail "the player cannot run $f"
+done
 ! as_player test -w /usr/games || fail "the player may write /usr/games: the test would prove nothing"
 # The menu entry starts plain "taskmole": a login's PATH must find the installed one.
 [ "$(as_player env -i HOME="$home" sh -lc 'command -v taskmole')" = /usr/games/taskmole ] ||
