@@ -1,7 +1,6 @@
 #include "desktop/wayland/gtk_desktop.h"
 
 #include <gtk-layer-shell.h>
-#include <sys/auxv.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <thread>
 #include <utility>
 
+#include "desktop/program_file.h"
 #include "desktop/trace.h"
 #include "desktop/window_rules.h"
 
@@ -392,33 +391,7 @@ std::optional<Rect> GtkDesktop::UsableArea() {
 }
 
 AppInfo GtkDesktop::App() {
-  // Read once, at start: a package upgrade replaces the program file while the game runs.
-  static const AppInfo app = [] {
-    namespace fs = std::filesystem;
-    constexpr std::string_view kGone = " (deleted)";
-    std::error_code ec;
-    fs::path exe;
-    if (const auto* given = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-        given != nullptr && *given != '\0') {
-      exe = fs::canonical(given, ec);
-      if (ec) exe.clear();
-    }
-    if (exe.empty()) {
-      std::string path = fs::read_symlink("/proc/self/exe", ec).string();
-      if (path.ends_with(kGone)) path.resize(path.size() - kGone.size());
-      exe = path;
-    }
-    AppInfo info;
-    // The player's command is `taskmole` whichever front end it chose: the scores keep one name.
-    std::string stem = exe.empty() ? "taskmole" : exe.stem().string();
-    constexpr std::string_view kSuffix = "-wayland";
-    if (stem.ends_with(kSuffix) && stem.size() > kSuffix.size())
-      stem.resize(stem.size() - kSuffix.size());
-    info.exeName = stem;
-    info.folder = exe.parent_path().string();
-    return info;
-  }();
-  return app;
+  return RunningProgram();
 }
 
 std::optional<std::string> GtkDesktop::Environment(std::string_view name) {
