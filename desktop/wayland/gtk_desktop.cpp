@@ -40,6 +40,17 @@ GtkDesktop::GtkDesktop() {
   scale_ = area_->Scale();
   ReadArea();
   App();
+  // A layer surface whose output goes is closed, or left on nothing: the game's surfaces go to
+  // the output the compositor gives now, and measure it afresh.
+  g_signal_connect(gdk_display_get_default(), "monitor-removed",
+                   G_CALLBACK(+[](GdkDisplay*, GdkMonitor*, gpointer self) {
+                     auto* desk = static_cast<GtkDesktop*>(self);
+                     desk->area_->Remap();
+                     for (auto& [id, win] : desk->windows_) {
+                       if (win->Style() == WindowStyle::Borderless) ShowAgain(win->Widget());
+                     }
+                   }),
+                   this);
   seatWatch_ = std::make_unique<SeatWatch>([this](bool added) { KeyboardDevice(added); });
   g_signal_connect(gdk_keymap_get_for_display(gdk_display_get_default()), "keys-changed",
                    G_CALLBACK(+[](GdkKeymap*, gpointer self) {
