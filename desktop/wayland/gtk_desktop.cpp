@@ -293,7 +293,15 @@ void GtkDesktop::FocusChanged(GtkWindow* window, bool in) {
     keys_.MappingChanged();
     // It has come: back to the mode in which a click elsewhere moves it on.
     if (asking_ && holder_ == window) Hold(window, false);
-    if (!bounced_) awayByPlayer_ = false;
+    if (bounced_) return;
+    // Given back after the game had let it go: phoc gives the keyboard to the topmost layer
+    // surface that takes keys at every change of a layer surface, its leave and enter at times
+    // apart, later than the check. The game holds it again rather than pass it on at the next.
+    if (awayByPlayer_ && holder_ == window) {
+      if (Tracing()) Trace("focus", "given back");
+      gtk_layer_set_keyboard_mode(holder_, static_cast<GtkLayerShellKeyboardMode>(HeldMode()));
+    }
+    awayByPlayer_ = false;
     return;
   }
   keys_.KeyboardLeft();
