@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,26 @@
 #include "desktop/wayland/gtk_desktop.h"
 #include "game/main_loop.h"
 #include "texts/language.h"
+
+namespace {
+
+// GDK ends the process itself, with status 1, when the compositor goes; its one line then says
+// who is speaking, as the game's own lines do.
+GLogWriterOutput Log(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+  for (gsize i = 0; i < count; ++i) {
+    if (std::strcmp(fields[i].key, "MESSAGE") != 0 || fields[i].length != -1) continue;
+    const auto* message = static_cast<const char*>(fields[i].value);
+    if (std::strstr(message, "Lost connection") != nullptr ||
+        std::strstr(message, "Error reading events") != nullptr ||
+        std::strstr(message, "Error flushing display") != nullptr) {
+      std::fputs("taskmole: the Wayland display went away\n", stderr);
+      return G_LOG_WRITER_HANDLED;
+    }
+  }
+  return g_log_writer_default(level, fields, count, data);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // GTK's own options (--display, --gdk-debug, ...) are refused like any other and never reach
@@ -33,6 +54,7 @@ int main(int argc, char** argv) {
   setenv("GDK_BACKEND", "wayland", 1);
   unsetenv("GDK_SCALE");
   unsetenv("GDK_DPI_SCALE");
+  g_log_set_writer_func(Log, nullptr, nullptr);
   int count = 1;
   static char name[] = "taskmole";
   static char* args[] = {name, nullptr};

@@ -25,6 +25,7 @@ for need in "$@"; do
   case "$need" in
     build) packages+=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxi-dev libxext-dev
                       libxrandr-dev libxtst-dev libxres-dev libgtest-dev libgmock-dev
+                      libgtk-3-dev libgtk-layer-shell-dev libwayland-dev
                       fonts-ipafont fonts-liberation dpkg-dev) ;;
     test) packages+=(clang-format shellcheck xvfb x11-utils x11-xserver-utils x11-xkb-utils
                      openbox tint2 xfwm4 xfce4-panel dbus-x11

@@ -1,7 +1,6 @@
 #include "desktop/wayland/gtk_desktop.h"
 
 #include <gtk-layer-shell.h>
-#include <sys/auxv.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <thread>
 #include <utility>
 
+#include "desktop/program_file.h"
 #include "desktop/trace.h"
 #include "desktop/window_rules.h"
 
@@ -38,8 +37,20 @@ GtkDesktop::GtkDesktop() {
   if (!area_->WaitUntilKnown(kAreaWaitMs)) {
     EndProcessFailed("the Wayland compositor gave the game no room on any output");
   }
+  scale_ = area_->Scale();
   ReadArea();
   App();
+  // A layer surface whose output goes is closed, or left on nothing: the game's surfaces go to
+  // the output the compositor gives now, and measure it afresh.
+  g_signal_connect(gdk_display_get_default(), "monitor-removed",
+                   G_CALLBACK(+[](GdkDisplay*, GdkMonitor*, gpointer self) {
+                     auto* desk = static_cast<GtkDesktop*>(self);
+                     desk->area_->Remap();
+                     for (auto& [id, win] : desk->windows_) {
+                       if (win->Style() == WindowStyle::Borderless) ShowAgain(win->Widget());
+                     }
+                   }),
+                   this);
   seatWatch_ = std::make_unique<SeatWatch>([this](bool added) { KeyboardDevice(added); });
   g_signal_connect(gdk_keymap_get_for_display(gdk_display_get_default()), "keys-changed",
                    G_CALLBACK(+[](GdkKeymap*, gpointer self) {
@@ -55,19 +66,14 @@ GtkDesktop::~GtkDesktop() {
 }
 
 void GtkDesktop::ReadArea() {
-  scale_ = area_->Scale();
   free_ = Rect{0, 0, area_->FreeWidth() * scale_, area_->FreeHeight() * scale_};
   output_ = Rect{0, 0, area_->OutputWidth() * scale_, area_->OutputHeight() * scale_};
   if (Tracing()) Trace("screen", Text(output_) + " usable " + Text(free_));
 }
 
 void GtkDesktop::AreaChanged() {
-  const int scaleBefore = scale_;
-  ReadArea();
   // The pictures keep the scale the game began at; the places follow the new strip.
-  scale_ = scaleBefore;
-  free_ = Rect{0, 0, area_->FreeWidth() * scale_, area_->FreeHeight() * scale_};
-  output_ = Rect{0, 0, area_->OutputWidth() * scale_, area_->OutputHeight() * scale_};
+  ReadArea();
   for (auto& [id, win] : windows_) {
     if (win->Style() == WindowStyle::Borderless) win->Place();
   }
@@ -287,7 +293,15 @@ void GtkDesktop::FocusChanged(GtkWindow* window, bool in) {
     keys_.MappingChanged();
     // It has come: back to the mode in which a click elsewhere moves it on.
     if (asking_ && holder_ == window) Hold(window, false);
-    if (!bounced_) awayByPlayer_ = false;
+    if (bounced_) return;
+    // Given back after the game had let it go: phoc gives the keyboard to the topmost layer
+    // surface that takes keys at every change of a layer surface, its leave and enter at times
+    // apart, later than the check. The game holds it again rather than pass it on at the next.
+    if (awayByPlayer_ && holder_ == window) {
+      if (Tracing()) Trace("focus", "given back");
+      gtk_layer_set_keyboard_mode(holder_, static_cast<GtkLayerShellKeyboardMode>(HeldMode()));
+    }
+    awayByPlayer_ = false;
     return;
   }
   keys_.KeyboardLeft();
@@ -396,33 +410,7 @@ std::optional<Rect> GtkDesktop::UsableArea() {
 }
 
 AppInfo GtkDesktop::App() {
-  // Read once, at start: a package upgrade replaces the program file while the game runs.
-  static const AppInfo app = [] {
-    namespace fs = std::filesystem;
-    constexpr std::string_view kGone = " (deleted)";
-    std::error_code ec;
-    fs::path exe;
-    if (const auto* given = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-        given != nullptr && *given != '\0') {
-      exe = fs::canonical(given, ec);
-      if (ec) exe.clear();
-    }
-    if (exe.empty()) {
-      std::string path = fs::read_symlink("/proc/self/exe", ec).string();
-      if (path.ends_with(kGone)) path.resize(path.size() - kGone.size());
-      exe = path;
-    }
-    AppInfo info;
-    // The player's command is `taskmole` whichever front end it chose: the scores keep one name.
-    std::string stem = exe.empty() ? "taskmole" : exe.stem().string();
-    constexpr std::string_view kSuffix = "-wayland";
-    if (stem.ends_with(kSuffix) && stem.size() > kSuffix.size())
-      stem.resize(stem.size() - kSuffix.size());
-    info.exeName = stem;
-    info.folder = exe.parent_path().string();
-    return info;
-  }();
-  return app;
+  return RunningProgram();
 }
 
 std::optional<std::string> GtkDesktop::Environment(std::string_view name) {

@@ -2,6 +2,8 @@
 
 #include <gtk-layer-shell.h>
 
+#include "desktop/wayland/gtk_windows.h"
+
 #include <algorithm>
 
 namespace desktop::wayland {
@@ -43,6 +45,12 @@ void FreeArea::Make(Probe& probe, int exclusiveZone) {
                    }),
                    nullptr);
   g_signal_connect(probe.window, "size-allocate", G_CALLBACK(OnSize), this);
+  // Its output gone, it measures the one the compositor gives now.
+  g_signal_connect(probe.window, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) {
+                     ShowAgain(w);
+                     return TRUE;
+                   }),
+                   nullptr);
   g_signal_connect(probe.window, "notify::scale-factor", G_CALLBACK(OnScale), this);
   gtk_widget_realize(probe.window);
   cairo_region_t* none = cairo_region_create();
@@ -64,6 +72,11 @@ void FreeArea::OnSize(GtkWidget* widget, GdkRectangle* allocation, gpointer self
 void FreeArea::OnScale(GObject*, GParamSpec*, gpointer self) {
   auto* area = static_cast<FreeArea*>(self);
   if (area->free_.width > 1 && area->changed_) area->changed_();
+}
+
+void FreeArea::Remap() {
+  ShowAgain(free_.window);
+  ShowAgain(whole_.window);
 }
 
 int FreeArea::Scale() const {

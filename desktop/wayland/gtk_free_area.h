@@ -24,6 +24,8 @@ class FreeArea {
   int OutputWidth() const { return whole_.width; }
   int OutputHeight() const { return whole_.height; }
   int Scale() const;
+  // An output went: the probes go to the output the compositor gives now.
+  void Remap();
 
  private:
   struct Probe {

@@ -279,10 +279,31 @@ gboolean NativeWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
   return win->style_ == WindowStyle::Borderless;
 }
 
-gboolean NativeWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+gboolean NativeWindow::OnDelete(GtkWidget* widget, GdkEvent*, gpointer self) {
   auto* win = static_cast<NativeWindow*>(self);
+  if (win->style_ == WindowStyle::Borderless) {
+    // No close box: the compositor closed the surface, its output gone. It shows again on the
+    // output the compositor gives now.
+    ShowAgain(widget);
+    return TRUE;
+  }
   if (win->events_ != nullptr) win->events_->CloseRequested();
   return TRUE;  // the runtime decides, and destroys the window itself
+}
+
+void ShowAgain(GtkWidget* window) {
+  if (!gtk_widget_get_visible(window)) return;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      +[](gpointer data) {
+        auto* w = static_cast<GtkWidget*>(data);
+        if (gtk_widget_get_visible(w)) {
+          gtk_widget_hide(w);
+          gtk_widget_show_all(w);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(window), g_object_unref);
 }
 
 gboolean NativeWindow::OnFocus(GtkWidget*, GdkEventFocus* event, gpointer self) {

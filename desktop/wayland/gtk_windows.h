@@ -18,6 +18,9 @@ class NativeWindow;
 
 // The toolkit's title bar with a close box, for a dialog or box on a layer surface.
 GtkWidget* TitleBar(const std::string& title);
+// A layer surface the compositor closed (its output went) shown again, on the output the
+// compositor gives now, once the close has been handled.
+void ShowAgain(GtkWidget* window);
 
 // What a window tells the desktop that made it, and asks of it; the desktop outlives its windows.
 class WindowHost {
