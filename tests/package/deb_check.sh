@@ -53,14 +53,17 @@ for name in "${names[@]}"; do
   program="$work/usr/games/$name"
   for soname in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
     # The dynamic loader's line names its path alone: "/lib64/ld-linux-x86-64.so.2 (0x...)".
+    # awk reads all of it (no exit): a pipe ended early would fail the check by ldd's SIGPIPE.
     lib="$(ldd "$program" | awk -v n="$soname" '
-      $1 == n && $2 == "=>" { print $3; exit }
-      substr($1, length($1) - length(n)) == "/" n { print $1; exit }')"
+      done { next }
+      $1 == n && $2 == "=>" { print $3; done = 1 }
+      substr($1, length($1) - length(n)) == "/" n { print $1; done = 1 }')"
     [ -n "$lib" ] || fail "$soname is not found on this machine"
     from=""
     # The path as found, or as the link leads (/lib is /usr/lib: dpkg knows one of the two).
     for path in "$lib" "$(readlink -f "$lib")"; do
-      [ -n "$from" ] || from="$( (dpkg -S "$path" 2>/dev/null || true) | head -n1 | cut -d: -f1)"
+      # awk reads all of it, as above.
+      [ -n "$from" ] || from="$( (dpkg -S "$path" 2>/dev/null || true) | awk -F: 'NR == 1 { print $1 }')"
     done
     [ -n "$from" ] || fail "$lib belongs to no package"
     grep -qx "$from" <<<"$depends" || fail "Depends lacks $from, for $soname of $name"
