@@ -13,18 +13,7 @@ user=taskmole-sway
 need on_wayland.sh sway wtype
 session_user "$user"
 
-work="$(mktemp -d /tmp/taskmole-wayland-XXXXXX)"
-chmod 755 "$work"
-mkdir "$work/run" "$work/root-run"
-chown "$user:" "$work/run"
-chmod 700 "$work/run" "$work/root-run"
-pid=
-# shellcheck disable=SC2317  # run by the trap
-cleanup() {
-  if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+compositor_folder taskmole-wayland "$user"
 
 cat >"$work/config" <<CONFIG
 output HEADLESS-1 mode 1024x768 position 0 0

@@ -32,17 +32,7 @@ need on_sway.sh sway Xwayland grim wtype xhost xmodmap
 session_user "$user"
 mount -t tmpfs -o mode=1777 taskmole-sway-tmp /tmp
 
-work="$(mktemp -d /tmp/taskmole-sway-XXXXXX)"
-chmod 755 "$work"
-mkdir "$work/run" "$work/root-run"
-chown "$user:" "$work/run"
-chmod 700 "$work/run" "$work/root-run"
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+compositor_folder taskmole-sway "$user"
 
 cat >"$work/config" <<EOF
 output HEADLESS-1 mode 1024x768 position 0 0

@@ -44,17 +44,7 @@ need on_wlroots.sh "$compositor" waybar foot grim socat
 session_user "$user"
 mount -t tmpfs -o mode=1777 taskmole-wlroots-tmp /tmp
 
-work="$(mktemp -d /tmp/taskmole-wlroots-XXXXXX)"
-chmod 755 "$work"
-mkdir "$work/run" "$work/root-run"
-chown "$user:" "$work/run"
-chmod 700 "$work/run" "$work/root-run"
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+compositor_folder taskmole-wlroots "$user"
 
 height=30
 cat >"$work/waybar.json" <<EOF2

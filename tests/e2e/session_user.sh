@@ -22,3 +22,22 @@ session_user() {
       --shell /usr/sbin/nologin "$user"
   exec {lock}>&-
 }
+
+# A folder of the run's own for a compositor that USER runs: $work, with run/ (the user's runtime
+# folder) and root-run/ (root's). The compositor's PID goes in $pid; it is ended, and the folder
+# removed, when the shell exits.
+compositor_folder() {  # NAME USER
+  work="$(mktemp -d "/tmp/$1-XXXXXX")"
+  chmod 755 "$work"
+  mkdir "$work/run" "$work/root-run"
+  chown "$2:" "$work/run"
+  chmod 700 "$work/run" "$work/root-run"
+  pid=
+  trap compositor_cleanup EXIT
+}
+
+# shellcheck disable=SC2317  # run by the trap
+compositor_cleanup() {
+  if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
