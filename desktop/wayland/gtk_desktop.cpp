@@ -14,6 +14,7 @@
 #include "desktop/posix_clock.h"
 #include "desktop/program_file.h"
 #include "desktop/trace.h"
+#include "desktop/wayland/keyboard_loss.h"
 #include "desktop/window_rules.h"
 
 namespace desktop::wayland {
@@ -92,14 +93,19 @@ int GtkDesktop::HeldMode() const {
 }
 
 void GtkDesktop::Hold(GtkWindow* window, bool ask) {
-  if (holder_ != nullptr && holder_ != window)
+  // A new mode is a change of the surface like any other: the compositor hands the keyboard
+  // about as it takes it.
+  if (holder_ != nullptr && holder_ != window) {
     gtk_layer_set_keyboard_mode(holder_, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+    own_.AtNextPaint(GTK_WIDGET(holder_));
+  }
   holder_ = window;
   asking_ = ask && window != nullptr;
   if (window == nullptr) return;
   gtk_layer_set_keyboard_mode(
       window, static_cast<GtkLayerShellKeyboardMode>(
                   ask ? static_cast<int>(GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE) : HeldMode()));
+  own_.AtNextPaint(GTK_WIDGET(window));
 }
 
 WindowId GtkDesktop::CreateWindow(const WindowSpec& spec) {
@@ -116,6 +122,7 @@ void GtkDesktop::DestroyWindow(WindowId w) {
   NativeWindow* win = it->second.get();
   win->Detach();
   win->Hide();
+  if (win->Style() == WindowStyle::Borderless) own_.CommittedNow(win->Widget());
   if (win->Style() != WindowStyle::Child) {
     if (focused_ == win->Top()) focused_ = nullptr;
     if (holder_ == win->Top()) holder_ = nullptr;
@@ -129,14 +136,25 @@ void GtkDesktop::ReleaseDestroyed() {
   retired_.clear();
 }
 
+void GtkDesktop::OwnChange(NativeWindow& window) {
+  // The compositor rearranges the layers as the change reaches it, and may take the keyboard
+  // off the game's surface and give it back meanwhile.
+  if (window.Style() == WindowStyle::Borderless && gtk_widget_get_visible(window.Widget()))
+    own_.AtNextPaint(window.Widget());
+}
+
 void GtkDesktop::SetGeometry(WindowId w, const Rect& r) {
-  if (NativeWindow* win = Find(w)) win->SetPixelGeometry(r);
+  NativeWindow* win = Find(w);
+  if (win == nullptr) return;
+  win->SetPixelGeometry(r);
+  OwnChange(*win);
 }
 
 bool GtkDesktop::SetRegion(WindowId w, const std::optional<Region>& region) {
   NativeWindow* win = Find(w);
   if (win == nullptr) return false;
   win->SetRegion(region);
+  OwnChange(*win);
   return true;
 }
 
@@ -165,6 +183,7 @@ void GtkDesktop::Show(WindowId w) {
   const bool wasVisible = win->Visible();
   win->Show();
   if (win->Style() == WindowStyle::Child) return;
+  OwnChange(*win);
   // A form that appears takes the keyboard, unless the player gave it to another program (the
   // forms of a round's end appear then); one shown again (a mole a pass) leaves it be.
   if (!wasVisible && !awayByPlayer_ && modal_ == nullptr && !inMenu_) TakeKeys(*win);
@@ -174,6 +193,7 @@ void GtkDesktop::Hide(WindowId w) {
   NativeWindow* win = Find(w);
   if (win == nullptr) return;
   win->Hide();
+  if (win->Style() == WindowStyle::Borderless) own_.CommittedNow(win->Widget());
   if (win->Style() == WindowStyle::Child || holder_ != win->Top()) return;
   Hold(nullptr, false);
   if (focused_ == win->Top()) focused_ = nullptr;
@@ -301,6 +321,7 @@ void GtkDesktop::FocusChanged(GtkWindow* window, bool in) {
     if (awayByPlayer_ && holder_ == window) {
       if (Tracing()) Trace("focus", "given back");
       gtk_layer_set_keyboard_mode(holder_, static_cast<GtkLayerShellKeyboardMode>(HeldMode()));
+      own_.AtNextPaint(GTK_WIDGET(holder_));
     }
     awayByPlayer_ = false;
     return;
@@ -309,6 +330,7 @@ void GtkDesktop::FocusChanged(GtkWindow* window, bool in) {
   if (focused_ != window) return;
   focused_ = nullptr;
   lastOut_ = window;
+  if (own_.Pending()) outInOwnChange_ = true;
   // Once the events that came with it are in: the keyboard may have gone to another of the
   // game's surfaces, or with the seat's keyboard.
   if (awayCheck_ == 0) {
@@ -324,15 +346,23 @@ void GtkDesktop::FocusChanged(GtkWindow* window, bool in) {
 }
 
 void GtkDesktop::CheckWhereKeysWent() {
-  const bool bounced = std::exchange(bounced_, false);
-  // A keyboard map came with the change: a keyboard came or changed, which the compositor
-  // answers by giving the focus again.
-  if (std::exchange(keymapSinceOut_, false)) return;
+  KeyboardLoss loss;
+  loss.bounced = std::exchange(bounced_, false);
+  loss.duringOwnChange = std::exchange(outInOwnChange_, false);
+  loss.keymapCame = std::exchange(keymapSinceOut_, false);
+  loss.backAgain = focused_ != nullptr;
   if (inMenu_ || asking_ || holder_ == nullptr) return;
   if (!seatWatch_->HasKeyboard() || !gtk_widget_get_visible(GTK_WIDGET(holder_))) return;
-  // Gone to another program; or, where a compositor keeps the keyboard on a layer surface
-  // through a click on a window (sway 1.7), away and straight back.
-  if (focused_ != nullptr && !bounced) return;
+  switch (WhoTookTheKeyboard(loss)) {
+    case KeyboardLossBy::Nobody:
+      return;
+    case KeyboardLossBy::Compositor:
+      if (Tracing()) Trace("focus", "rearranged");
+      Hold(holder_, true);
+      return;
+    case KeyboardLossBy::Player:
+      break;
+  }
   // The player moved it: the game lets it be until a click on one of its windows.
   awayByPlayer_ = true;
   gtk_layer_set_keyboard_mode(holder_, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);

@@ -11,6 +11,7 @@
 #include "desktop/platform.h"
 #include "desktop/wayland/gtk_free_area.h"
 #include "desktop/wayland/gtk_key_state.h"
+#include "desktop/wayland/gtk_own_changes.h"
 #include "desktop/wayland/gtk_seat_watch.h"
 #include "desktop/wayland/gtk_windows.h"
 
@@ -66,6 +67,8 @@ class GtkDesktop final : public Platform, public WindowHost {
 
  private:
   NativeWindow* Find(WindowId w) const;
+  // A change of a shown borderless window's surface, answered by the compositor later.
+  void OwnChange(NativeWindow& window);
   // Asks the compositor for the keyboard on this surface: exclusive for a moment, then on
   // demand again once it has come, so that a click elsewhere still moves it away.
   void TakeKeys(NativeWindow& window);
@@ -108,6 +111,8 @@ class GtkDesktop final : public Platform, public WindowHost {
   GtkWindow* lastOut_ = nullptr;  // the surface the keyboard left last
   bool bounced_ = false;          // it left and came straight back (sway 1.7's click on a view)
   bool keymapSinceOut_ = false;   // a keyboard map came since the last check: no click
+  OwnChanges own_;                // changes of the game's surfaces the compositor has not answered
+  bool outInOwnChange_ = false;   // the keyboard left while one was unanswered
   std::unique_ptr<SeatWatch> seatWatch_;
   bool awayByPlayer_ = false;   // the player moved the keyboard to another program
   GtkWindow* modal_ = nullptr;  // the dialog or box open, if any
