@@ -43,9 +43,7 @@ bool FitsUnforced(const SessionFacts& facts, FrontEnd frontEnd) {
   if (frontEnd == FrontEnd::X11) return true;
   switch (facts.wayland) {
     case WaylandAnswer::Answered:
-      // Beside an X display (XWayland) the X11 program still serves: the native front end
-      // loses the keyboard in a round where a compositor hands it about at each mole's move.
-      return facts.layerShellVersion >= kLayerShellOnDemand && !facts.xDisplayNamed;
+      return facts.layerShellVersion >= kLayerShellOnDemand;
     case WaylandAnswer::SocketOnly:
       // Its registry cannot be read without taking the one connection: native only where no X
       // display could serve instead.

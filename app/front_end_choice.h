@@ -36,8 +36,7 @@ struct FrontEndRow {
 };
 
 // Preferred first: the native front end where the compositor keeps panels free and gives the
-// keyboard on demand and no X display is named, else the X11 program (through XWayland where
-// there is one).
+// keyboard on demand, else the X11 program (through XWayland where there is one).
 std::span<const FrontEndRow> FrontEnds();
 std::optional<FrontEnd> FrontEndNamed(std::string_view name);
 const FrontEndRow& RowOf(FrontEnd frontEnd);

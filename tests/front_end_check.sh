@@ -80,7 +80,7 @@ check "x11 forced, no display" 1 "" "taskmole: cannot open the X display ''" \
 # Stand-ins from here.
 check "an X11 session" 0 "x11 PID" "" DISPLAY=:99 "$b"
 check "layer shell 4" 0 "wayland PID" "" "${v4[@]}" "$b"
-check "layer shell 4 beside an X display" 0 "x11 PID" "" DISPLAY=:99 "${v4[@]}" "$b"
+check "layer shell 4 beside an X display" 0 "wayland PID" "" DISPLAY=:99 "${v4[@]}" "$b"
 check "layer shell 4, named in XDG_RUNTIME_DIR" 0 "wayland PID" "" \
   XDG_RUNTIME_DIR="$run" WAYLAND_DISPLAY=fake-4 "$b"
 check "layer shell 3 (KWin 5.27)" 0 "x11 PID" "" DISPLAY=:99 "${v3[@]}" "$b"

@@ -34,7 +34,7 @@ TEST(FrontEndChoiceTest, TheTableReadAgainstTheSession) {
       {"an X11 session", {}, W::None, 0, true, true, kX11, ""},
       {"no display at all: X11 says so itself", {}, W::None, 0, false, true, kX11, ""},
       {"sway 1.7 (layer shell 4), no XWayland", {}, W::Answered, 4, false, true, kWayland, ""},
-      {"sway 1.7 with XWayland", {}, W::Answered, 4, true, true, kX11, ""},
+      {"sway 1.7 with XWayland", {}, W::Answered, 4, true, true, kWayland, ""},
       {"a newer layer shell", {}, W::Answered, 5, false, true, kWayland, ""},
       {"KWin 5.27 (layer shell 3 only)", {}, W::Answered, 3, true, true, kX11, ""},
       {"GNOME (no layer shell)", {}, W::Answered, 0, true, true, kX11, ""},
