@@ -429,7 +429,12 @@ TEST_F(Session, PlaysOnTheDesktopSwitchedTo) {
 // start mole turned digit bar shows whole, every stroke of its outline drawn (under XWayland a
 // window resized while nothing of it shows kept its old size, one digit of the bar). Where
 // the Windows build runs under Wine this is the whole of what it must do there.
-TEST_F(Session, TheDialogTheDigitBarAndTheBoxPlayThrough) {
+// A suite of its own: where the Linux build plays the Session suite this case is not its, and
+// under GNOME it would follow the desktop switch, after which the keyboard stays on nothing a
+// while.
+class WineSession : public Session {};
+
+TEST_F(WineSession, TheDialogTheDigitBarAndTheBoxPlayThrough) {
   ASSERT_NO_FATAL_FAILURE(AppHoldsTheKeyboard());
   ASSERT_NO_FATAL_FAILURE(StartAtPrompt());
   ExpectTheGameHasTheKeyboard("at the prompt");
