@@ -192,6 +192,10 @@ void E2eTest::StartAtPrompt() {
   if (ShellFocus()) {
     ASSERT_TRUE(WaitFor([&] { return GameHasKeyboard(); }, 10000))
         << "the game never took the keyboard: " << ShellFocusName();
+    // XWayland makes its keyboard once the compositor's seat has one (a remote desktop's comes
+    // with its first key): a key sent before it went to no X client.
+    ASSERT_TRUE(WaitFor([&] { return x_.HasKeyboard("xwayland-keyboard"); }, 10000))
+        << "XWayland has no keyboard of the compositor's";
   }
 }
 
@@ -255,16 +259,24 @@ void E2eTest::StartRound(unsigned long enter) {
   // event will say so.
   auto mole0 = x_.FindOne("frmBase");
   if (mole0) mole0 = x_.TopLevel(*mole0);
+  // Under a session's shell the game's trace has every raw key press XWayland passed on: an
+  // Enter it heard and began no round for is the game's fault, never typed again.
+  const bool keysTraced = ShellFocus().has_value();
   for (int presses = 0; presses < 5; ++presses) {
-    if (presses > 0) std::printf("retry: Enter began no round within 1 s; pressed again\n");
+    const int heard = CountTrace("key\t+");
     x_.Tap(enter, 30);
-    if (WaitFor(begun, 1000)) {
+    if (WaitFor(begun, 1000) ||
+        (keysTraced && CountTrace("key\t+") > heard && WaitFor(begun, Scaled(4000)))) {
       roundStart_ = from;
       moleAtStart_ = mole0.value_or(0);
       return;
     }
+    if (keysTraced && CountTrace("key\t+") > heard) break;
+    std::printf(
+        "retry: Enter began no round within 1 s%s; pressed again\n",
+        keysTraced ? (" and the game heard no press (" + KeyboardSeen() + ")").c_str() : "");
   }
-  FAIL() << "Enter started no round";
+  FAIL() << "Enter started no round (" << KeyboardSeen() << ")";
 }
 
 void E2eTest::PlayToTheResultBox(XWindow* box) {
@@ -558,10 +570,12 @@ std::optional<int> E2eTest::EscUntilExit(int maxMs) {
   for (int taps = 0;; ++taps) {
     // Presses only: a release whose press XWayland never passed on is no key of the game's.
     const int presses = CountTrace("key\t+");
+    const std::string before = KeyboardSeen();
     x_.Tap(XK_Escape, 30);
     const std::optional<int> code = game_.WaitForExit(maxMs);
     if (code || taps == 2 || CountTrace("key\t+") > presses) return code;
-    std::printf("retry: the game heard no press of an Esc; typed again\n");
+    std::printf("retry: the game heard no press of an Esc; typed again (before: %s; after: %s)\n",
+                before.c_str(), KeyboardSeen().c_str());
   }
 }
 
@@ -641,6 +655,21 @@ bool E2eTest::GameHasKeyboard() {
   const auto focus = ShellFocus();
   if (!focus) throw std::runtime_error("the session gives no focus (E2E_SHELL_FOCUS)");
   return focus->pid != 0 && IsGameWindow(*focus);
+}
+
+std::string E2eTest::KeyboardSeen() {
+  std::vector<std::string> lines;
+  for (const auto& l : game_.Trace())
+    if (l.rfind("focus\t", 0) == 0 || l.rfind("key\t", 0) == 0) lines.push_back(l.substr(0, 40));
+  std::string focus;
+  for (std::size_t i = lines.size() > 16 ? lines.size() - 16 : 0; i < lines.size(); ++i)
+    focus += " " + lines[i];  // the last ones: the keys of a round are many
+  for (auto& c : focus)
+    if (c == '\t') c = ':';
+  std::string app;
+  for (char c : AppInput().value_or(""))
+    app += c == 27 ? std::string("<esc>") : std::string(1, c);
+  return "the game's trace:" + focus + "; the shell: " + ShellKeyboard() + "; foot got: " + app;
 }
 
 std::string E2eTest::ShellFocusName() {

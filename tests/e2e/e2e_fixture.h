@@ -149,6 +149,8 @@ class E2eTest : public ::testing::Test {
   // whether a window of the game has the compositor's keyboard;
   bool GameHasKeyboard();
   std::string ShellFocusName();
+  // the game's focus and key lines and where the shell has its keyboard, for messages
+  std::string KeyboardSeen();
   // a left click into the Wayland app beside the game.
   void ClickIntoApp();
 

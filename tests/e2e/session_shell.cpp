@@ -75,6 +75,11 @@ std::optional<ShellWindow> ShellFocus() {
   return ParseWindow(out->substr(0, out->find('\n')));
 }
 
+std::string ShellKeyboard() {
+  const auto out = Output("E2E_SHELL_KEYBOARD");
+  return out ? out->substr(0, out->find('\n')) : "the shell says nothing of its keyboard";
+}
+
 bool ShellUnfocus() {
   return Output("E2E_SHELL_UNFOCUS").has_value();
 }

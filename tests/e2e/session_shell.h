@@ -19,6 +19,8 @@ struct ShellWindow {
 std::optional<std::vector<ShellWindow>> ShellTabList();
 // The window with the compositor's keyboard focus (E2E_SHELL_FOCUS); pid 0 for none.
 std::optional<ShellWindow> ShellFocus();
+// Where the shell has its keyboard, in words, for messages (E2E_SHELL_KEYBOARD).
+std::string ShellKeyboard();
 // Takes the keyboard from every window, as when the window that had it closes
 // (E2E_SHELL_UNFOCUS); whether the shell did.
 bool ShellUnfocus();

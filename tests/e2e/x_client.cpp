@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
@@ -328,6 +329,18 @@ bool XClient::KeyIsDown(unsigned long keysym) const {
   XQueryKeymap(display_, keys);
   const KeyCode code = XKeysymToKeycode(display_, keysym);
   return (keys[code / 8] & (1 << (code % 8))) != 0;
+}
+
+bool XClient::HasKeyboard(std::string_view namePrefix) const {
+  int count = 0;
+  XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
+  bool found = false;
+  for (int i = 0; i < count && !found; ++i) {
+    found = devices[i].use == XISlaveKeyboard && devices[i].enabled &&
+            std::string_view(devices[i].name).substr(0, namePrefix.size()) == namePrefix;
+  }
+  XIFreeDeviceInfo(devices);
+  return found;
 }
 
 void XClient::KeyDown(unsigned long keysym) const {

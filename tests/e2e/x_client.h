@@ -77,6 +77,8 @@ class XClient {
   void Save(const QImage& image, const std::string& path) const;
 
   bool KeyIsDown(unsigned long keysym) const;  // in the server's key map
+  // Whether an enabled keyboard whose name begins so feeds the server (XInput2's device list).
+  bool HasKeyboard(std::string_view namePrefix) const;
   void KeyDown(unsigned long keysym) const;
   void KeyUp(unsigned long keysym) const;
   void Tap(unsigned long keysym, int holdMs = 30) const;

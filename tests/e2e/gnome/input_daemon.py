@@ -124,6 +124,11 @@ def do(words):
         raise ValueError(f'unknown request {" ".join(words)}')
 
 
+# Mutter makes the session's keyboard at its first key, and only then do its clients (XWayland)
+# bind one: a key typed before they have goes nowhere. A Shift alone types nothing anywhere.
+key('Shift_L', True)
+key('Shift_L', False)
+
 # Keypad digits are digits with NumLock on, as a player plays.
 if not shell('Clutter.get_default_backend().get_default_seat().get_keymap().get_num_lock_state()'):
     key('Num_Lock', True)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Asks the headless GNOME Shell of tests/e2e/on_gnome.sh, through its test probe, what the X
 server cannot tell: the Alt-Tab list, the window with the keyboard, a window's place.
-  shell.py --bus ADDRESS tablist | overview | pinned | desktop N | focus | unfocus | started
+  shell.py --bus ADDRESS tablist | overview | pinned | desktop N | focus | keyboard | unfocus
+                        | started
                         | overview-closed | overview-shown | close-overview | point TITLE
                         | eval CODE
 overview: the windows the overview shows (those of the workspace in view not skipping the task
@@ -69,6 +70,13 @@ def main():
                        f' return m.get_active_workspace_index() + 1; }})({n})'))
     elif a.what == 'focus':
         print(evaluate(bus, f'(w => w ? ({WINDOW})(w) : "")(global.display.focus_window)'))
+    elif a.what == 'keyboard':  # where the keyboard is, for a message: the focus and its surface
+        print(evaluate(bus, '(w => { const a = w && w.get_compositor_private();'
+                       ' return (w ? (' + WINDOW + ')(w) : "no focus window")'
+                       ' + "; surface " + (a && a.get_texture() ? "yes" : "no")'
+                       ' + "; stage key focus " + global.stage.get_key_focus()'
+                       ' + "; window " + (w ? w.get_description() : "none"); })'
+                       '(global.display.focus_window)'))
     elif a.what == 'unfocus':  # the keyboard on no window, as when the focused one closes
         evaluate(bus, 'global.display.unset_input_focus(global.get_current_time())')
     elif a.what == 'started':
